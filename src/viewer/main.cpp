@@ -1,0 +1,12 @@
+// Program entry: initialise the application, create the main window, run the
+// event loop.
+#include <QApplication>
+
+#include "viewer/Unit1.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  zv::TForm1 form;
+  form.show();
+  return QApplication::exec();
+}
