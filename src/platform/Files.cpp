@@ -1,0 +1,211 @@
+#include "platform/Files.h"
+
+#include <chrono>
+#include <fstream>
+#include <system_error>
+
+namespace zv {
+namespace fs = std::filesystem;
+
+namespace {
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+void AppendUtf16(std::u16string& out, char32_t c) {
+  if (c < 0x10000) {
+    out += static_cast<char16_t>(c);
+  } else {
+    c -= 0x10000;
+    out += static_cast<char16_t>(0xD800 + (c >> 10));
+    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+  }
+}
+
+bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+
+char16_t AsciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? c - 32 : c; }
+
+bool SameIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  return true;
+}
+
+size_t LastSeparator(std::u16string_view path) {
+  for (size_t i = path.size(); i > 0; --i)
+    if (IsSeparator(path[i - 1])) return i - 1;
+  return std::u16string_view::npos;
+}
+
+}  // namespace
+
+std::string ToUtf8(std::u16string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    char32_t c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+        s[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
+std::u16string FromUtf8(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    bool ok = len > 0 && i + len <= s.size();
+    for (int k = 1; ok && k < len; ++k) {
+      const auto t = static_cast<unsigned char>(s[i + k]);
+      ok = (t & 0xC0) == 0x80;
+      c = (c << 6) | (t & 0x3F);
+    }
+    if (ok && ((len == 2 && c < 0x80) || (len == 3 && c < 0x800) || (len == 4 && c < 0x10000) ||
+               c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)))
+      ok = false;  // overlong forms, surrogates and values beyond Unicode
+    if (!ok) {
+      AppendUtf16(out, 0xFFFD);
+      ++i;
+      continue;
+    }
+    AppendUtf16(out, c);
+    i += len;
+  }
+  return out;
+}
+
+fs::path ToPath(std::u16string_view s) { return fs::path(ToUtf8(s)); }
+
+std::u16string FromPath(const fs::path& p) { return FromUtf8(p.native()); }
+
+std::u16string ExtractFilePath(std::u16string_view path) {
+  const size_t k = LastSeparator(path);
+  return k == std::u16string_view::npos ? std::u16string() : std::u16string(path.substr(0, k + 1));
+}
+
+std::u16string ExtractFileName(std::u16string_view path) {
+  const size_t k = LastSeparator(path);
+  return std::u16string(k == std::u16string_view::npos ? path : path.substr(k + 1));
+}
+
+std::u16string ExtractFileExt(std::u16string_view path) {
+  const std::u16string name = ExtractFileName(path);
+  const size_t dot = name.rfind(u'.');
+  return dot == std::u16string::npos ? std::u16string() : name.substr(dot);
+}
+
+std::u16string ChangeFileExt(std::u16string_view path, std::u16string_view ext) {
+  const size_t nameStart = LastSeparator(path) == std::u16string_view::npos ? 0 : LastSeparator(path) + 1;
+  const size_t dot = path.rfind(u'.');
+  std::u16string out(dot != std::u16string_view::npos && dot >= nameStart ? path.substr(0, dot) : path);
+  out += ext;
+  return out;
+}
+
+bool ReadFileBytes(std::u16string_view path, std::vector<uint8_t>& out) {
+  out.clear();
+  std::ifstream in(ToPath(path), std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  in.seekg(0, std::ios::beg);
+  out.resize(static_cast<size_t>(size));
+  if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+bool FileExists(std::u16string_view path) {
+  std::error_code ec;
+  return fs::is_regular_file(ToPath(path), ec);
+}
+
+bool DirectoryExists(std::u16string_view path) {
+  std::error_code ec;
+  return fs::is_directory(ToPath(path), ec);
+}
+
+bool DeleteFile(std::u16string_view path) {
+  std::error_code ec;
+  return fs::remove(ToPath(path), ec);
+}
+
+std::optional<int64_t> FileModTime(std::u16string_view path) {
+  std::error_code ec;
+  const auto t = fs::last_write_time(ToPath(path), ec);
+  if (ec) return std::nullopt;
+  const auto sys = std::chrono::file_clock::to_sys(t);
+  return std::chrono::floor<std::chrono::seconds>(sys).time_since_epoch().count();
+}
+
+int64_t NowSeconds() {
+  const auto now = std::chrono::system_clock::now();
+  return std::chrono::floor<std::chrono::seconds>(now).time_since_epoch().count();
+}
+
+std::u16string ResolvePathCI(std::u16string_view path) {
+  std::u16string norm(path);
+  for (auto& c : norm)
+    if (c == u'\\') c = u'/';
+  std::error_code ec;
+  if (norm.empty() || fs::exists(ToPath(norm), ec)) return norm;
+
+  // Walk the components, matching each one case-insensitively in its folder.
+  fs::path found = norm.front() == u'/' ? fs::path("/") : fs::path(".");
+  size_t i = norm.front() == u'/' ? 1 : 0;
+  const bool relative = norm.front() != u'/';
+  while (i <= norm.size()) {
+    size_t j = norm.find(u'/', i);
+    if (j == std::u16string::npos) j = norm.size();
+    const std::u16string_view part = std::u16string_view(norm).substr(i, j - i);
+    i = j + 1;
+    if (part.empty() || part == u".") continue;
+    fs::path next = found / ToPath(part);
+    if (part != u".." && !fs::exists(next, ec)) {
+      bool matched = false;
+      for (fs::directory_iterator it(found, ec), end; !ec && it != end; it.increment(ec)) {
+        if (SameIgnoringAsciiCase(FromPath(it->path().filename()), part)) {
+          next = it->path();
+          matched = true;
+          break;
+        }
+      }
+      if (!matched) return norm;
+    }
+    found = next;
+  }
+  std::u16string out = FromPath(relative ? found.lexically_relative(".") : found);
+  return out.empty() ? norm : out;
+}
+
+}  // namespace zv

@@ -1,0 +1,46 @@
+// File services for kernel and documents: UTF-16 paths to the file system,
+// whole-file reads, path parts, file dates, and the lookup of paths written
+// on Windows (case-insensitive match, backslash as separator). None of them
+// throws; failures are answered with false, empty text or std::nullopt.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zv {
+
+// UTF-16 <-> UTF-8. Unpaired surrogates become U+FFFD; bad UTF-8 bytes too.
+std::string ToUtf8(std::u16string_view s);
+std::u16string FromUtf8(std::string_view s);
+std::filesystem::path ToPath(std::u16string_view s);
+std::u16string FromPath(const std::filesystem::path& p);
+
+// Path parts, as the Delphi runtime names them: the folder keeps its trailing
+// separator, the extension keeps its ".".
+std::u16string ExtractFilePath(std::u16string_view path);
+std::u16string ExtractFileName(std::u16string_view path);
+std::u16string ExtractFileExt(std::u16string_view path);
+std::u16string ChangeFileExt(std::u16string_view path, std::u16string_view ext);
+
+// Reads the whole file into out. False when it cannot be opened or read;
+// out is then empty.
+bool ReadFileBytes(std::u16string_view path, std::vector<uint8_t>& out);
+bool FileExists(std::u16string_view path);
+bool DirectoryExists(std::u16string_view path);
+bool DeleteFile(std::u16string_view path);
+// Modification time in whole seconds since the epoch.
+std::optional<int64_t> FileModTime(std::u16string_view path);
+// Current time in whole seconds since the epoch.
+int64_t NowSeconds();
+
+// A path that came from Windows data: "\" counts as a folder separator, the
+// path is tried exactly first, then matched case-insensitively (ASCII letters)
+// one component at a time. Answers the path found on disk, or the input with
+// its separators normalised when nothing matches.
+std::u16string ResolvePathCI(std::u16string_view path);
+
+}  // namespace zv
