@@ -10,14 +10,6 @@ namespace zv {
 
 namespace {
 
-bool IsTrimmed(char16_t c) { return c <= u' '; }
-
-std::u16string_view Trim(std::u16string_view s) {
-  while (!s.empty() && IsTrimmed(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsTrimmed(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 char16_t AsciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? c - 32 : c; }
 
 bool SameText(std::u16string_view a, std::u16string_view b) {
@@ -33,20 +25,26 @@ std::u16string_view NameOf(std::u16string_view line) {
   return eq == std::u16string_view::npos ? std::u16string_view() : line.substr(0, eq);
 }
 
-std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
-  std::vector<std::u16string_view> lines;
+}  // namespace
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
   size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != u'\r' && text[i] != u'\n') continue;
+    if (text[i] != '\r' && text[i] != '\n') continue;
     lines.push_back(text.substr(start, i - start));
-    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     start = i + 1;
   }
   if (start < text.size()) lines.push_back(text.substr(start));
   return lines;
 }
 
-}  // namespace
+std::u16string_view TrimBlanks(std::u16string_view s) {
+  while (!s.empty() && s.front() <= u' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() <= u' ') s.remove_suffix(1);
+  return s;
+}
 
 std::optional<int32_t> ParseIniInteger(std::u16string_view s) {
   while (!s.empty() && s.front() == u' ') s.remove_prefix(1);
@@ -90,14 +88,14 @@ MemIniFile::MemIniFile(std::u16string fileName) : fileName_(std::move(fileName))
 
 void MemIniFile::SetText(std::string_view utf8) {
   if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
-  const std::u16string text = FromUtf8(utf8);
   sections_.clear();
   Section* current = nullptr;
-  for (std::u16string_view raw : SplitLines(text)) {
-    const std::u16string_view line = Trim(raw);
+  for (const std::string_view raw : SplitLines(utf8)) {
+    const std::u16string text = FromUtf8(raw);
+    const std::u16string_view line = TrimBlanks(text);
     if (line.empty() || line.front() == u';') continue;
     if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
-      sections_.push_back({std::u16string(Trim(line.substr(1, line.size() - 2))), {}});
+      sections_.push_back({std::u16string(TrimBlanks(line.substr(1, line.size() - 2))), {}});
       current = &sections_.back();
       continue;
     }
@@ -106,9 +104,9 @@ void MemIniFile::SetText(std::string_view utf8) {
     if (eq == std::u16string_view::npos) {
       current->lines.emplace_back(line);
     } else {
-      std::u16string kept(Trim(line.substr(0, eq)));
+      std::u16string kept(TrimBlanks(line.substr(0, eq)));
       kept += u'=';
-      kept += Trim(line.substr(eq + 1));
+      kept += TrimBlanks(line.substr(eq + 1));
       current->lines.push_back(std::move(kept));
     }
   }

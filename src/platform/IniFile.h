@@ -57,4 +57,11 @@ class MemIniFile {
 // The integer grammar of ReadInteger, for one text.
 std::optional<int32_t> ParseIniInteger(std::u16string_view s);
 
+// Helpers for the line-based text files the program reads.
+// The lines of a text without their ends (CR, LF or CR LF); a last line
+// without an end counts. Safe on UTF-8 and Shift-JIS bytes alike.
+std::vector<std::string_view> SplitLines(std::string_view text);
+// s without blanks and control characters (up to U+0020) at both ends.
+std::u16string_view TrimBlanks(std::u16string_view s);
+
 }  // namespace zv

@@ -3,6 +3,7 @@
 #include "kernel/Func_.h"
 #include "kernel/UnitVal.h"
 #include "platform/Files.h"
+#include "platform/IniFile.h"
 #include "viewer/Places.h"
 #include "viewer/Unit1.h"
 
@@ -12,42 +13,30 @@ namespace zv {
 
 namespace {
 
-// CR, LF and CR LF end a line; Shift-JIS never has them inside a character.
-std::vector<std::span<const uint8_t>> ByteLines(std::span<const uint8_t> bytes) {
-  std::vector<std::span<const uint8_t>> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] != '\r' && bytes[i] != '\n') continue;
-    lines.push_back(bytes.subspan(start, i - start));
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < bytes.size()) lines.push_back(bytes.subspan(start));
-  return lines;
+std::u16string Decode(std::string_view line) {
+  return ByteStr({reinterpret_cast<const uint8_t*>(line.data()), line.size()});
 }
 
-// Without blanks and control characters at both ends.
-std::u16string TrimBlanks(std::u16string_view s) {
-  while (!s.empty() && s.front() <= u' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() <= u' ') s.remove_suffix(1);
-  return std::u16string(s);
+std::string_view AsText(std::span<const uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 }  // namespace
 
 std::optional<std::u16string> JwfRefFileName(std::span<const uint8_t> jwf) {
-  for (const auto line : ByteLines(jwf)) {
-    const std::u16string s = TrimBlanks(StrUpper(ByteStr(line)));
+  for (const std::string_view line : SplitLines(AsText(jwf))) {
+    const std::u16string upper = StrUpper(Decode(line));
+    const std::u16string_view s = TrimBlanks(upper);
     if (s.starts_with(u"END")) break;
-    if (s.starts_with(u"REF_FILE =")) return TrimBlanks(std::u16string_view(s).substr(10));
-    if (s.starts_with(u"REF_FILE=")) return TrimBlanks(std::u16string_view(s).substr(9));
+    if (s.starts_with(u"REF_FILE =")) return std::u16string(TrimBlanks(s.substr(10)));
+    if (s.starts_with(u"REF_FILE=")) return std::u16string(TrimBlanks(s.substr(9)));
   }
   return std::nullopt;
 }
 
 void RefListAppend(std::span<const uint8_t> refFile) {
-  for (const auto line : ByteLines(refFile)) {
-    const std::u16string s = ByteStr(line);
+  for (const std::string_view line : SplitLines(AsText(refFile))) {
+    const std::u16string s = Decode(line);
     const size_t tab = s.find(u'\t');
     if (tab == std::u16string::npos) continue;
     std::u16string key = s.substr(0, tab);

@@ -88,6 +88,15 @@ TEST(MemIniFile, NonAsciiTextSurvivesARoundTrip) {
   EXPECT_EQ(again.ReadString(u"File", u"ZFold", u""), u"/home/\u8A2D\u8A08/");
 }
 
+TEST(TextLines, SplitAtCrLfAndCrLfAndTrimBlanksAndControls) {
+  using V = std::vector<std::string_view>;
+  EXPECT_EQ(SplitLines("a\nb\r\nc\rd"), (V{"a", "b", "c", "d"}));
+  EXPECT_EQ(SplitLines("a\r\r\n\nb\n"), (V{"a", "", "", "b"}));
+  EXPECT_EQ(SplitLines(""), V{});
+  EXPECT_EQ(TrimBlanks(u"\t \x01 a b\x1F \r"), u"a b");
+  EXPECT_EQ(TrimBlanks(u"\u3000a\u3000"), u"\u3000a\u3000");  // only up to U+0020
+}
+
 class MemIniFileOnDisk : public ::testing::Test {
  protected:
   void SetUp() override {
