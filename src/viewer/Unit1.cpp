@@ -135,18 +135,10 @@ void TForm1::FormCreate() {
   SetPlaces();
   OpenIniFile();
 
-  ViewW = Layout1->width();
-  ViewH = Layout1->height();
-  ViewScale = 1.0;
-  ViewMinX = -ViewW / 2 / ViewScale;
-  ViewMinY = -ViewH / 2 / ViewScale;
-  ViewMaxX = ViewW / 2 / ViewScale;
-  ViewMaxY = ViewH / 2 / ViewScale;
-
-  ZahyoMinX = -200.0;
-  ZahyoMinY = -200.0;
-  ZahyoMaxX = 200.0;
-  ZahyoMaxY = 200.0;
+  // The view centred on the origin at scale 1, the start extent; also the
+  // empty current file and text variables, which nothing reads before the
+  // reference list is loaded.
+  InitSharedStateStartValues(Layout1->width(), Layout1->height());
 
   MouseBtnState = 0;
   MouseBtnX = 0.0;
@@ -171,14 +163,6 @@ void TForm1::FormCreate() {
 
   CreateDocuments();
   CreateAttributeTable();
-
-  CurFileName.clear();
-  VarTextT.clear();
-  VarTextM1.clear();
-  VarTextM2.clear();
-  CurGroupScale = 1.0;
-  ScaleDivisor = 1.0;
-  CurFileDate = NowSeconds();
 
   JwType = 0;
   ref_file.clear();
