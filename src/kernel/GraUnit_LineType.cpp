@@ -47,7 +47,7 @@ bool TGraph::LoadPattern(int32_t typ, Pattern& p) const {
   if (seg <= 0 || !(GAtt->GetAttrTyppit(typ) * ViewScale > 2.0)) return false;
   p.n = std::min(seg, 32);
   p.amp = GAtt->GetAttrTypamp(typ);
-  for (int32_t k = 0; k < p.n; ++k) p.pa[k] = GAtt->GetAttrTyppa1(typ, k);
+  GAtt->GetAttrTyppat(typ, p.pa);
   if (!std::isfinite(p.amp) ||
       !std::all_of(p.pa.begin(), p.pa.begin() + p.n, [](double e) { return std::isfinite(e); }))
     return false;
