@@ -45,6 +45,10 @@ class TGraph {
 
   StrokeBrush br0;  // the one-pixel dot brush, in the last pen's colour
 
+  // Curves wholly beyond one edge of the view are answered without building
+  // their points; the results and pixels are the same either way.
+  bool CullShapes = true;
+
   explicit TGraph(Canvas* Ca);  // Create
   virtual ~TGraph();            // Destroy
   TGraph(const TGraph&) = delete;
@@ -124,6 +128,7 @@ class TGraph {
   void PutEllipse(double cx, double cy, double r, double h, double a, double t0, double step,
                   const Block* b);
   int32_t DrawPointList(bool fill);
+  bool BeyondView(double cx, double cy, double R, const Block* b) const;
   int32_t EllipseArc(double cx, double cy, double r, double h, double a, double t0,
                      double step, const Block* b);
   int32_t SolidArc(int32_t sty, double cx, double cy, double r, double h, double a, double sa,

@@ -178,6 +178,7 @@ int32_t TGraph::ArcDT(int32_t lay, int32_t typ, double cx, double cy, double r, 
     GTen(px, py);
     return GLDot;
   }
+  if (BeyondView(cx, cy, std::max(std::fabs(r), std::fabs(r * h)), b)) return GLOutside;
   int32_t m = 72;
   if (size * ViewScale / 72.0 < 2.0)
     m = std::max(2, static_cast<int32_t>(std::nearbyint(size * ViewScale / 2.0)));

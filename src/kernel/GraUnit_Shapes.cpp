@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zv {
 namespace {
 
 constexpr double kStep5Deg = 0.08726646259971647;  // 5 degrees
 constexpr int kArcPoints = 73;
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 template <typename... T>
 bool Finite(T... v) {
@@ -151,9 +153,31 @@ void TGraph::PutEllipse(double cx, double cy, double r, double h, double a, doub
 int32_t TGraph::EllipseArc(double cx, double cy, double r, double h, double a, double t0,
                            double step, const Block* b) {
   if (!Finite(cx, cy, r, h, a, t0, step) || (b && !b->Finite())) return GLNothing;
+  if (BeyondView(cx, cy, std::max(std::fabs(r), std::fabs(r * h)), b)) return GLOutside;
   GPointBuf.clear();
   PutEllipse(cx, cy, r, h, a, t0, step, b);
   return DrawPointList(false);
+}
+
+// True when the square of half-width R about (cx, cy), mapped through b,
+// lies wholly beyond one edge of the view: every point of a curve inside it
+// would be rejected together, so none need building. Off with CullShapes.
+bool TGraph::BeyondView(double cx, double cy, double R, const Block* b) const {
+  if (!CullShapes) return false;
+  double minX = kInf, minY = kInf, maxX = -kInf, maxY = -kInf;
+  for (const auto& [dx, dy] : {std::pair{-R, -R}, {R, -R}, {R, R}, {-R, R}}) {
+    double x = cx + dx, y = cy + dy;
+    if (b) b->Map(x, y);
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+  }
+  // A margin far above the rounding of the points themselves.
+  const double tol = 1e-9 * (1.0 + R + std::fabs(minX) + std::fabs(maxX) + std::fabs(minY) +
+                             std::fabs(maxY));
+  return maxX + tol < ViewMinX || minX - tol > ViewMaxX || maxY + tol < ViewMinY ||
+         minY - tol > ViewMaxY;
 }
 
 int32_t TGraph::GLEllipse(double cx, double cy, double r, double h, double a) {
@@ -322,6 +346,7 @@ int32_t TGraph::GLSolidCircle(double cx, double cy, double r) {
     GTen(px, py);
     return GLDot;
   }
+  if (BeyondView(cx, cy, r, nullptr)) return GLOutside;
   GPointBuf.clear();
   PutEllipse(cx, cy, r, 1.0, 0.0, 0.0, kStep5Deg, nullptr);
   return DrawPointList(true);
@@ -331,34 +356,34 @@ int32_t TGraph::SolidArc(int32_t sty, double cx, double cy, double r, double h, 
                          double sa, double da, double zf, const Block* b) {
   if (!Finite(cx, cy, r, h, a, sa, da, zf) || (b && !b->Finite())) return GLNothing;
   auto is = [zf](double v) { return std::fabs(zf - v) <= 1e-14; };
+  const bool ring = sty == 105 || sty == 106;
+  if (!ring && sty != 101 && sty != 111) return GLNothing;
+  // The inner arc of a ring keeps the flattening (105) or the ring width
+  // (106); a zero inner radius (106 would divide by it) gives the sector.
+  double hi = h;
+  if (sty == 106) hi = std::fabs(zf) <= 1e-14 ? 1.0 : (r * h - r) / zf + 1.0;
+  const bool corner = sty == 101 && !is(100.0) && !is(0.0) && !is(5.0);
+  double R = std::max(std::fabs(r), std::fabs(r * h));
+  if (ring) R = std::max({R, std::fabs(zf), std::fabs(zf * hi)});
+  if (!corner && BeyondView(cx, cy, R, b)) return GLOutside;
+
   GPointBuf.clear();
-  bool fill = true;
-  if (sty == 101 || sty == 111) {
-    fill = sty == 101;
-    if (is(100.0)) {
-      PutEllipse(cx, cy, r, h, a, 0.0, kStep5Deg, b);
-    } else {
-      PutEllipse(cx, cy, r, h, a, sa, da / 72.0, b);
-      if (fill && is(0.0)) {
-        PutPoint(cx, cy, b);
-      } else if (fill && !is(5.0)) {
-        double sx, sy, ex, ey, vx, vy;
-        GetEllipseOutVertex(sx, sy, ex, cx, cy, r, h, sa, da, a, ey, vx, vy);
-        PutPoint(vx, vy, b);
-      }
-    }
-  } else if (sty == 105 || sty == 106) {
-    // The inner arc keeps the flattening (105) or the ring width (106); a zero
-    // inner radius (106 would divide by it) gives the sector.
-    double hi = h;
-    if (sty == 106) hi = std::fabs(zf) <= 1e-14 ? 1.0 : (r * h - r) / zf + 1.0;
+  if (!ring && is(100.0)) {
+    PutEllipse(cx, cy, r, h, a, 0.0, kStep5Deg, b);
+  } else {
     PutEllipse(cx, cy, r, h, a, sa, da / 72.0, b);
+  }
+  if (sty == 101 && is(0.0)) {
+    PutPoint(cx, cy, b);
+  } else if (corner) {
+    double sx, sy, ex, ey, vx, vy;
+    GetEllipseOutVertex(sx, sy, ex, cx, cy, r, h, sa, da, a, ey, vx, vy);
+    PutPoint(vx, vy, b);
+  } else if (ring) {
     PutEllipse(cx, cy, zf, hi, a, sa + da, -da / 72.0, b);
     if (!b) PutPoint(GPointBuf.front().x, GPointBuf.front().y);
-  } else {
-    return GLNothing;
   }
-  return DrawPointList(fill);
+  return DrawPointList(sty != 111);
 }
 
 int32_t TGraph::GLSolidArc(int32_t sty, double cx, double cy, double r, double h, double a,
