@@ -1,5 +1,6 @@
 #include "viewer/Unit1.h"
 
+#include "kernel/GraUnit.h"
 #include "kernel/UnitGraAtt.h"
 #include "kernel/UnitVal.h"
 #include "platform/Files.h"
@@ -241,6 +242,8 @@ void TForm1::FormClose() {
 
   Layout1->ReleaseImage();
   Layout2->ReleaseImage();
+  delete Graph;
+  Graph = nullptr;
   RepBmp1 = RepBmp2 = WrkBmp = QImage();
 
   RefList.clear();
