@@ -8,6 +8,7 @@
 #include "kernel/UnitVal.h"
 #include "platform/Canvas.h"
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -120,7 +121,15 @@ class TGraph {
     bool Finite() const;
   };
   struct Pattern;
+  struct Pixels {
+    double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+  };
+  template <typename... T>
+  static bool AllFinite(T... v) {
+    return (std::isfinite(v) && ...);
+  }
 
+  int32_t CutToPixels(double& x1, double& y1, double& x2, double& y2, Pixels& p);
   bool DegradeBox(double x1, double y1, double x2, double y2);
   void DrawPixelList(bool fill);
   void SetStrokeColor(uint32_t col);

@@ -16,11 +16,6 @@
 namespace zv {
 namespace {
 
-template <typename... T>
-bool Finite(T... v) {
-  return (std::isfinite(v) && ...);
-}
-
 constexpr uint32_t kPlaceholderColor = 0xFF0000FF;
 
 // The file an image path names: an image extension, then the path itself
@@ -90,7 +85,7 @@ bool SepJwwImgMoji(std::u16string_view s, std::u16string& path, double& w, doubl
 
 int32_t TGraph::GLImage(double x1, double y1, double x2, double y2, int32_t Fm,
                         std::u16string_view fn) {
-  if (!Finite(x1, y1, x2, y2)) return GLNothing;
+  if (!AllFinite(x1, y1, x2, y2)) return GLNothing;
   const std::optional<std::u16string> file = FindImageFile(fn);
   if (!file) return GLNothing;
   ImageDecoder* decoder = GetImageDecoder();
@@ -149,7 +144,7 @@ int32_t TGraph::GLImage(double x1, double y1, double x2, double y2, int32_t Fm,
 
 int32_t TGraph::GLImage2(double x1, double y1, double x2, double y2, double drx, double dry,
                          double drr, double dan, std::u16string_view fn) {
-  if (!Finite(x1, y1, x2, y2, dan)) return GLNothing;
+  if (!AllFinite(x1, y1, x2, y2, dan)) return GLNothing;
   const std::optional<std::u16string> file = FindImageFile(fn);
   if (!file) return GLNothing;
   const double W = std::fabs(x2 - x1), H = std::fabs(y2 - y1);
