@@ -50,7 +50,8 @@ bool Offscreen(std::initializer_list<TGraph_Point> corners) {
 }
 
 RectF Rect(double l, double t, double r, double b) {
-  return {float(l), float(t), float(r), float(b)};
+  auto f = [](double v) { return static_cast<float>(std::clamp(v, -1e30, 1e30)); };
+  return {f(l), f(t), f(r), f(b)};
 }
 
 }  // namespace
@@ -156,9 +157,9 @@ int32_t TGraph::GLImage2(double x1, double y1, double x2, double y2, double drx,
   const TGraph_Point corners[3] = {{R, B}, {R, T}, {L, T}};
   for (int i = 0; i < 3; ++i) dRev(rot[i].x, rot[i].y, corners[i].x, corners[i].y, L, B, dan);
   if (Offscreen({{L, B}, rot[0], rot[1], rot[2]})) return GLOutside;
-  if (!(drr > 1e-14)) drr = 1.0;
-  if (!(drx > 1e-14)) drx = 0.0;
-  if (!(dry > 1e-14)) dry = 0.0;
+  if (!(drr > 1e-14) || !std::isfinite(drr)) drr = 1.0;
+  if (!(drx > 1e-14) || !std::isfinite(drx)) drx = 0.0;
+  if (!(dry > 1e-14) || !std::isfinite(dry)) dry = 0.0;
   const Matrix saved = C->GetMatrix();
   bool turned = false;
   try {

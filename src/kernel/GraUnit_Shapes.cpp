@@ -337,8 +337,10 @@ void TGraph::MapForFill(size_t n) {
   for (size_t i = 0; i < n; ++i) {
     double px, py;
     GLTransPt((*pts)[i].x, (*pts)[i].y, px, py);
+    if (!AllFinite(px, py)) break;
     PolyBuf.push_back({float(px), float(py)});
   }
+  if (PolyBuf.size() < n) PolyBuf.clear();
   PolyBufN = static_cast<int32_t>(PolyBuf.size());
 }
 
