@@ -4,6 +4,7 @@
 
 #include "kernel/UnitGraAtt.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zv {
@@ -89,18 +90,19 @@ void TGraph::SetStrokeColor(uint32_t col) {
 }
 
 namespace {
-PointF P(double x, double y) { return {static_cast<float>(x), static_cast<float>(y)}; }
-RectF R(double x1, double y1, double x2, double y2) {
-  return {static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
-          static_cast<float>(y2)};
-}
+// Pixels as the canvas takes them, held inside the float range.
+float F(double v) { return static_cast<float>(std::clamp(v, -1e30, 1e30)); }
+PointF P(double x, double y) { return {F(x), F(y)}; }
+RectF R(double x1, double y1, double x2, double y2) { return {F(x1), F(y1), F(x2), F(y2)}; }
 }  // namespace
 
 void TGraph::GLine(double x1, double y1, double x2, double y2) {
-  C->DrawLine(P(x1, y1), P(x2, y2));
+  if (AllFinite(x1, y1, x2, y2)) C->DrawLine(P(x1, y1), P(x2, y2));
 }
 
-void TGraph::GTen(double x, double y) { C->DrawLine(P(x, y), P(x + 1.0, y), br0); }
+void TGraph::GTen(double x, double y) {
+  if (AllFinite(x, y)) C->DrawLine(P(x, y), P(x + 1.0, y), br0);
+}
 
 void TGraph::GBox(double x1, double y1, double x2, double y2) { GRBox(x1, y1, x2, y2, 0.0, 0.0); }
 
@@ -120,7 +122,7 @@ bool TGraph::DegradeBox(double x1, double y1, double x2, double y2) {
 
 void TGraph::GRBox(double x1, double y1, double x2, double y2, double rx, double ry) {
   if (!DegradeBox(x1, y1, x2, y2))
-    C->DrawRect(R(x1, y1, x2, y2), static_cast<float>(rx), static_cast<float>(ry));
+    C->DrawRect(R(x1, y1, x2, y2), F(rx), F(ry));
 }
 
 void TGraph::GCircle(double x, double y, double r) {
@@ -138,7 +140,7 @@ void TGraph::GArc(double x, double y, double r, double sa, double da) {
   if (r <= 2.0)
     GTen(x, y);
   else
-    C->DrawArc(P(x, y), P(r, r), static_cast<float>(sa), static_cast<float>(da));
+    C->DrawArc(P(x, y), P(r, r), F(sa), F(da));
 }
 
 void TGraph::GEllipseArc(double x, double y, double rx, double ry, double sa, double da) {
@@ -149,7 +151,7 @@ void TGraph::GEllipseArc(double x, double y, double rx, double ry, double sa, do
   else if (ry <= 2.0)
     GLine(x - rx, y, x + rx, y);
   else
-    C->DrawArc(P(x, y), P(rx, ry), static_cast<float>(sa), static_cast<float>(da));
+    C->DrawArc(P(x, y), P(rx, ry), F(sa), F(da));
 }
 
 // Hands every point of PolyBuf to the canvas.

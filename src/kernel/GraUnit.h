@@ -8,6 +8,7 @@
 #include "kernel/UnitVal.h"
 #include "platform/Canvas.h"
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -25,7 +26,7 @@ enum : int32_t {
   GLNothing = 3   // nothing to draw
 };
 
-// An image text "^@BM<path>,w,h,drx,dry,drr,...,dan": its parts, or the
+// An image text "^@BM<path>,w,h,drx,dry,drr,dan": its parts, or the
 // defaults (empty path, 0, drr 1). False for the long form (a third number).
 bool SepJwwImgMoji(std::u16string_view s, std::u16string& path, double& w, double& h,
                    double& drx, double& dry, double& drr, double& dan);
@@ -113,17 +114,30 @@ class TGraph {
                    double drr, double dan, std::u16string_view fn);
 
  private:
-  // A block transform: (X, Y) -> ((b1·X + bx + b2·Y)/sc, (b3·X + by + b4·Y)/sc).
-  struct Block {
+  // Shared by the groups.
+  struct Block {  // (X, Y) -> ((b1·X + bx + b2·Y)/sc, (b3·X + by + b4·Y)/sc)
     double bx, by, b1, b2, b3, b4, sc;
     void Map(double& x, double& y) const;
     bool Finite() const;
   };
-  struct Pattern;
-
+  struct Pixels {
+    double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+  };
+  template <typename... T>
+  static bool AllFinite(T... v) {
+    return (std::isfinite(v) && ...);
+  }
+  int32_t CutToPixels(double& x1, double& y1, double& x2, double& y2, Pixels& p);
   bool DegradeBox(double x1, double y1, double x2, double y2);
   void DrawPixelList(bool fill);
   void SetStrokeColor(uint32_t col);
+
+  // Shapes.
+  struct Visible {
+    bool any = false;  // a segment is visible
+    bool cut = false;  // a segment was cut or invisible
+    double length = 0.0, endX = 0.0, endY = 0.0;
+  };
   void PutPoint(double x, double y, const Block* b = nullptr);
   void PutEllipse(double cx, double cy, double r, double h, double a, double t0, double step,
                   const Block* b);
@@ -133,24 +147,25 @@ class TGraph {
                      double step, const Block* b);
   int32_t SolidArc(int32_t sty, double cx, double cy, double r, double h, double a, double sa,
                    double da, double zf, const Block* b);
-  struct Visible {
-    bool any = false;  // a segment is visible
-    bool cut = false;  // a segment was cut or invisible
-    double length = 0.0, endX = 0.0, endY = 0.0;
-  };
   Visible MeasureChain(size_t n) const;
   bool CoversViewCentre(size_t n) const;
   void MapForFill(size_t n);
+
+  // Line types.
+  struct Pattern;
   bool LoadPattern(int32_t typ, Pattern& p) const;
   void WalkPattern(const Pattern& p, int32_t& k, double& used, double x1, double y1, double x2,
                    double y2);
   int32_t ArcDT(int32_t lay, int32_t typ, double cx, double cy, double r, double h, double a,
                 double sa, double da, const Block* b);
+
+  // Point markers.
   int32_t MarkerStrokes(std::span<const double> uv, double x, double y, double s, double a);
   int32_t MarkerOutline(std::span<const double> uv, double x, double y, double s, double a,
                         bool fill, std::optional<uint32_t> fillColor);
   int32_t MarkerCircle(double x, double y, double r, bool disc, std::optional<uint32_t> discColor);
 
+  // Scratch lists, kept with their capacity between calls.
   std::vector<PointF> pts_;            // PolyBuf as the canvas takes it
   std::vector<TGraph_Point> clipped_;  // scratch of the fill clipping
   std::vector<TGraph_Point> clipTmp_;

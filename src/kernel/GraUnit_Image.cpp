@@ -16,11 +16,6 @@
 namespace zv {
 namespace {
 
-template <typename... T>
-bool Finite(T... v) {
-  return (std::isfinite(v) && ...);
-}
-
 constexpr uint32_t kPlaceholderColor = 0xFF0000FF;
 
 // The file an image path names: an image extension, then the path itself
@@ -55,7 +50,8 @@ bool Offscreen(std::initializer_list<TGraph_Point> corners) {
 }
 
 RectF Rect(double l, double t, double r, double b) {
-  return {float(l), float(t), float(r), float(b)};
+  auto f = [](double v) { return static_cast<float>(std::clamp(v, -1e30, 1e30)); };
+  return {f(l), f(t), f(r), f(b)};
 }
 
 }  // namespace
@@ -90,7 +86,7 @@ bool SepJwwImgMoji(std::u16string_view s, std::u16string& path, double& w, doubl
 
 int32_t TGraph::GLImage(double x1, double y1, double x2, double y2, int32_t Fm,
                         std::u16string_view fn) {
-  if (!Finite(x1, y1, x2, y2)) return GLNothing;
+  if (!AllFinite(x1, y1, x2, y2)) return GLNothing;
   const std::optional<std::u16string> file = FindImageFile(fn);
   if (!file) return GLNothing;
   ImageDecoder* decoder = GetImageDecoder();
@@ -149,7 +145,7 @@ int32_t TGraph::GLImage(double x1, double y1, double x2, double y2, int32_t Fm,
 
 int32_t TGraph::GLImage2(double x1, double y1, double x2, double y2, double drx, double dry,
                          double drr, double dan, std::u16string_view fn) {
-  if (!Finite(x1, y1, x2, y2, dan)) return GLNothing;
+  if (!AllFinite(x1, y1, x2, y2, dan)) return GLNothing;
   const std::optional<std::u16string> file = FindImageFile(fn);
   if (!file) return GLNothing;
   const double W = std::fabs(x2 - x1), H = std::fabs(y2 - y1);
@@ -161,9 +157,9 @@ int32_t TGraph::GLImage2(double x1, double y1, double x2, double y2, double drx,
   const TGraph_Point corners[3] = {{R, B}, {R, T}, {L, T}};
   for (int i = 0; i < 3; ++i) dRev(rot[i].x, rot[i].y, corners[i].x, corners[i].y, L, B, dan);
   if (Offscreen({{L, B}, rot[0], rot[1], rot[2]})) return GLOutside;
-  if (!(drr > 1e-14)) drr = 1.0;
-  if (!(drx > 1e-14)) drx = 0.0;
-  if (!(dry > 1e-14)) dry = 0.0;
+  if (!(drr > 1e-14) || !std::isfinite(drr)) drr = 1.0;
+  if (!(drx > 1e-14) || !std::isfinite(drx)) drx = 0.0;
+  if (!(dry > 1e-14) || !std::isfinite(dry)) dry = 0.0;
   const Matrix saved = C->GetMatrix();
   bool turned = false;
   try {

@@ -2,7 +2,6 @@
 // segment, as separate solid strokes, the pattern phase carried on to a
 // segment that starts where the last one ended. A pattern too fine to see,
 // or one with a non-finite number, is drawn solid; a walk has a step cap.
-#include "kernel/ClipUnit.h"
 #include "kernel/Func_.h"
 #include "kernel/GraUnit.h"
 #include "kernel/UnitGraAtt.h"
@@ -19,15 +18,6 @@ struct TGraph::Pattern {
   double amp = 0.0;
   std::array<double, 32> pa{};
 };
-
-namespace {
-
-template <typename... T>
-bool Finite(T... v) {
-  return (std::isfinite(v) && ...);
-}
-
-}  // namespace
 
 void TGraph::GLSetDT() {
   LastLay = -1;
@@ -61,18 +51,11 @@ bool TGraph::LoadPattern(int32_t typ, Pattern& p) const {
 }
 
 int32_t TGraph::GLLineDT(int32_t lay, int32_t typ, double x1, double y1, double x2, double y2) {
-  if (!Finite(x1, y1, x2, y2)) return GLNothing;
+  if (!AllFinite(x1, y1, x2, y2)) return GLNothing;
   Pattern p;
   if (!LoadPattern(typ, p)) return GLLine(x1, y1, x2, y2);
-  if (ClipLine(x1, y1, x2, y2, ViewMinX, ViewMinY, ViewMaxX, ViewMaxY) == 2) return GLOutside;
-  double p1x, p1y, p2x, p2y;
-  GLTransPt(x1, y1, p1x, p1y);
-  GLTransPt(x2, y2, p2x, p2y);
-  if (!Finite(p1x, p1y, p2x, p2y)) return GLNothing;
-  if (std::fabs(p2x - p1x) + std::fabs(p2y - p1y) <= 2.0) {
-    GTen(p1x, p1y);
-    return GLDot;
-  }
+  Pixels px;
+  if (const int32_t r = CutToPixels(x1, y1, x2, y2, px); r != GLDrawn) return r;
   int32_t k = 0;
   double used = 0.0;
   if (LastLay == lay && LastTyp == typ && std::fabs(LastX - x1) <= 1e-14 &&
@@ -150,7 +133,7 @@ void TGraph::WalkPattern(const Pattern& p, int32_t& k, double& used, double x1, 
 // 2 pixels; a block transform maps every point when b is given.
 int32_t TGraph::ArcDT(int32_t lay, int32_t typ, double cx, double cy, double r, double h,
                       double a, double sa, double da, const Block* b) {
-  if (!Finite(cx, cy, r, h, a, sa, da) || (b && !b->Finite())) return GLNothing;
+  if (!AllFinite(cx, cy, r, h, a, sa, da) || (b && !b->Finite())) return GLNothing;
   const int32_t seg = GAtt ? GAtt->GetAttrTypseg(typ) : 0;
   if (seg <= 0 || !(GAtt->GetAttrTyppit(typ) * ViewScale > 2.0)) {
     return b ? GLEllipseArcBL(cx, cy, r, h, a, sa, da, b->bx, b->by, b->b1, b->b2, b->b3, b->b4,

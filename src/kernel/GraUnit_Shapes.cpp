@@ -16,11 +16,6 @@ constexpr double kStep5Deg = 0.08726646259971647;  // 5 degrees
 constexpr int kArcPoints = 73;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-template <typename... T>
-bool Finite(T... v) {
-  return (std::isfinite(v) && ...);
-}
-
 int32_t ClipView(double& x1, double& y1, double& x2, double& y2) {
   return ClipLine(x1, y1, x2, y2, ViewMinX, ViewMinY, ViewMaxX, ViewMaxY);
 }
@@ -71,21 +66,30 @@ void TGraph::Block::Map(double& x, double& y) const {
   y = (b3 * X + by + b4 * Y) / sc;
 }
 
-bool TGraph::Block::Finite() const { return zv::Finite(bx, by, b1, b2, b3, b4, sc); }
+bool TGraph::Block::Finite() const { return AllFinite(bx, by, b1, b2, b3, b4, sc); }
 
-int32_t TGraph::GLLine(double x1, double y1, double x2, double y2) {
-  if (!Finite(x1, y1, x2, y2)) return GLNothing;
+// Cuts the segment to the view and maps its ends to pixels p: GLOutside
+// when invisible, GLNothing when not finite, GLDot after drawing the dot of a
+// visible part at most 2 pixels long (|dx| + |dy|), else GLDrawn with the cut
+// ends in x1 to y2.
+int32_t TGraph::CutToPixels(double& x1, double& y1, double& x2, double& y2, Pixels& p) {
+  if (!AllFinite(x1, y1, x2, y2)) return GLNothing;
   if (ClipView(x1, y1, x2, y2) == 2) return GLOutside;
-  double p1x, p1y, p2x, p2y;
-  GLTransPt(x1, y1, p1x, p1y);
-  GLTransPt(x2, y2, p2x, p2y);
-  if (!Finite(p1x, p1y, p2x, p2y)) return GLNothing;
-  if (std::fabs(p2x - p1x) + std::fabs(p2y - p1y) <= 2.0) {
-    GTen(p1x, p1y);
+  GLTransPt(x1, y1, p.x1, p.y1);
+  GLTransPt(x2, y2, p.x2, p.y2);
+  if (!AllFinite(p.x1, p.y1, p.x2, p.y2)) return GLNothing;
+  if (std::fabs(p.x2 - p.x1) + std::fabs(p.y2 - p.y1) <= 2.0) {
+    GTen(p.x1, p.y1);
     return GLDot;
   }
-  GLine(p1x, p1y, p2x, p2y);
   return GLDrawn;
+}
+
+int32_t TGraph::GLLine(double x1, double y1, double x2, double y2) {
+  Pixels p;
+  const int32_t r = CutToPixels(x1, y1, x2, y2, p);
+  if (r == GLDrawn) GLine(p.x1, p.y1, p.x2, p.y2);
+  return r;
 }
 
 void TGraph::PutPoint(double x, double y, const Block* b) {
@@ -103,7 +107,7 @@ int32_t TGraph::DrawPointList(bool fill) {
 }
 
 int32_t TGraph::GLBox(double x1, double y1, double x2, double y2) {
-  if (!Finite(x1, y1, x2, y2)) return GLNothing;
+  if (!AllFinite(x1, y1, x2, y2)) return GLNothing;
   if (ClipPreLine(x1, y1, x2, y2, ViewMinX, ViewMinY, ViewMaxX, ViewMaxY) == 0) {
     double p1x, p1y, p2x, p2y;
     GLTransPt(x1, y1, p1x, p1y);
@@ -125,7 +129,7 @@ int32_t TGraph::GLBox(double x1, double y1, double x2, double y2) {
 }
 
 int32_t TGraph::GLBoxA(double x1, double y1, double x2, double y2, double a) {
-  if (!Finite(x1, y1, x2, y2, a)) return GLNothing;
+  if (!AllFinite(x1, y1, x2, y2, a)) return GLNothing;
   GPointBuf.clear();
   PutPoint(x1, y1);
   for (const auto& [x, y] : {std::pair{x2, y1}, std::pair{x2, y2}, std::pair{x1, y2}}) {
@@ -152,7 +156,7 @@ void TGraph::PutEllipse(double cx, double cy, double r, double h, double a, doub
 
 int32_t TGraph::EllipseArc(double cx, double cy, double r, double h, double a, double t0,
                            double step, const Block* b) {
-  if (!Finite(cx, cy, r, h, a, t0, step) || (b && !b->Finite())) return GLNothing;
+  if (!AllFinite(cx, cy, r, h, a, t0, step) || (b && !b->Finite())) return GLNothing;
   if (BeyondView(cx, cy, std::max(std::fabs(r), std::fabs(r * h)), b)) return GLOutside;
   GPointBuf.clear();
   PutEllipse(cx, cy, r, h, a, t0, step, b);
@@ -228,7 +232,7 @@ int32_t TGraph::GLPolyline() {
     double p1x, p1y, p2x, p2y;
     GLTransPt(x1, y1, p1x, p1y);
     GLTransPt(x2, y2, p2x, p2y);
-    if (cut == 2 || !Finite(p1x, p1y, p2x, p2y)) {
+    if (cut == 2 || !AllFinite(p1x, p1y, p2x, p2y)) {
       flush();
       continue;
     }
@@ -255,7 +259,7 @@ TGraph::Visible TGraph::MeasureChain(size_t n) const {
     double p1x, p1y, p2x, p2y;
     GLTransPt(x1, y1, p1x, p1y);
     GLTransPt(x2, y2, p2x, p2y);
-    if (!Finite(p1x, p1y, p2x, p2y)) continue;
+    if (!AllFinite(p1x, p1y, p2x, p2y)) continue;
     v.length += std::hypot(p2x - p1x, p2y - p1y);
     v.endX = p2x;
     v.endY = p2y;
@@ -285,7 +289,7 @@ int32_t TGraph::GLSolid() {
   if (n <= 2) return GLNothing;
   GPointBuf.resize(n);
   for (const TGraph_Point& p : GPointBuf)
-    if (!Finite(p.x, p.y)) return GLNothing;
+    if (!AllFinite(p.x, p.y)) return GLNothing;
   const TGraph_Point first = GPointBuf.front();
   const TGraph_Point last = GPointBuf.back();
   if (!GetSamePos(first.x, first.y, last.x, last.y)) {
@@ -333,13 +337,15 @@ void TGraph::MapForFill(size_t n) {
   for (size_t i = 0; i < n; ++i) {
     double px, py;
     GLTransPt((*pts)[i].x, (*pts)[i].y, px, py);
+    if (!AllFinite(px, py)) break;
     PolyBuf.push_back({float(px), float(py)});
   }
+  if (PolyBuf.size() < n) PolyBuf.clear();
   PolyBufN = static_cast<int32_t>(PolyBuf.size());
 }
 
 int32_t TGraph::GLSolidCircle(double cx, double cy, double r) {
-  if (!Finite(cx, cy, r)) return GLNothing;
+  if (!AllFinite(cx, cy, r)) return GLNothing;
   if (r * ViewScale <= 2.0) {
     double px, py;
     GLTransPt(cx, cy, px, py);
@@ -354,7 +360,7 @@ int32_t TGraph::GLSolidCircle(double cx, double cy, double r) {
 
 int32_t TGraph::SolidArc(int32_t sty, double cx, double cy, double r, double h, double a,
                          double sa, double da, double zf, const Block* b) {
-  if (!Finite(cx, cy, r, h, a, sa, da, zf) || (b && !b->Finite())) return GLNothing;
+  if (!AllFinite(cx, cy, r, h, a, sa, da, zf) || (b && !b->Finite())) return GLNothing;
   auto is = [zf](double v) { return std::fabs(zf - v) <= 1e-14; };
   const bool ring = sty == 105 || sty == 106;
   if (!ring && sty != 101 && sty != 111) return GLNothing;

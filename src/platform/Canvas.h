@@ -96,7 +96,7 @@ struct Bitmap {
   bool Empty() const { return width <= 0 || height <= 0 || pixels.empty(); }
 };
 
-// The state every canvas keeps between calls and across scenes.
+// The state a canvas keeps between calls and across scenes.
 struct CanvasState {
   Stroke stroke;
   Fill fill;
@@ -120,17 +120,17 @@ class Canvas {
   virtual void Clear(Argb color) = 0;
 
   virtual void SetStroke(const Stroke& s) = 0;
-  virtual const Stroke& GetStroke() const = 0;
+  const Stroke& GetStroke() const { return state_.stroke; }
   virtual void SetFill(const Fill& f) = 0;
-  virtual const Fill& GetFill() const = 0;
+  const Fill& GetFill() const { return state_.fill; }
   virtual void SetFont(const Font& f) = 0;
-  virtual const Font& GetFont() const = 0;
+  const Font& GetFont() const { return state_.font; }
   virtual void SetMatrix(const Matrix& m) = 0;
-  virtual const Matrix& GetMatrix() const = 0;
+  const Matrix& GetMatrix() const { return state_.matrix; }
   // The current matrix applies first, then m.
   virtual void MultiplyMatrix(const Matrix& m) = 0;
   virtual void SetAntialiasing(bool on) = 0;
-  virtual bool GetAntialiasing() const = 0;
+  bool GetAntialiasing() const { return state_.antialiasing; }
 
   // With the canvas stroke, or with the given brush.
   virtual void DrawLine(PointF a, PointF b) = 0;
@@ -151,6 +151,9 @@ class Canvas {
   // lies on the bitmap is drawn, at the same scale.
   virtual void DrawBitmap(const Bitmap& bmp, RectF src, RectF dst, float opacity,
                           bool smooth) = 0;
+
+ protected:
+  CanvasState state_;  // every backend keeps it through the setters
 };
 
 }  // namespace zv

@@ -47,16 +47,11 @@ class TraceCanvas final : public Canvas {
   void EndScene() override;
   void Clear(Argb color) override;
   void SetStroke(const Stroke& s) override;
-  const Stroke& GetStroke() const override { return state_.stroke; }
   void SetFill(const Fill& f) override;
-  const Fill& GetFill() const override { return state_.fill; }
   void SetFont(const Font& f) override;
-  const Font& GetFont() const override { return state_.font; }
   void SetMatrix(const Matrix& m) override;
-  const Matrix& GetMatrix() const override { return state_.matrix; }
   void MultiplyMatrix(const Matrix& m) override;
   void SetAntialiasing(bool on) override;
-  bool GetAntialiasing() const override { return state_.antialiasing; }
   void DrawLine(PointF a, PointF b) override;
   void DrawLine(PointF a, PointF b, const StrokeBrush& brush) override;
   void DrawRect(RectF r, float rx, float ry) override;
@@ -70,7 +65,6 @@ class TraceCanvas final : public Canvas {
  private:
   TraceCall& Add(TraceOp op);
 
-  CanvasState state_;
   std::vector<TraceCall> calls_;
 };
 

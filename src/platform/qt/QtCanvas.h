@@ -40,16 +40,11 @@ class QtCanvas final : public Canvas {
   void EndScene() override;
   void Clear(Argb color) override;
   void SetStroke(const Stroke& s) override;
-  const Stroke& GetStroke() const override { return state_.stroke; }
   void SetFill(const Fill& f) override;
-  const Fill& GetFill() const override { return state_.fill; }
   void SetFont(const Font& f) override;
-  const Font& GetFont() const override { return state_.font; }
   void SetMatrix(const Matrix& m) override;
-  const Matrix& GetMatrix() const override { return state_.matrix; }
   void MultiplyMatrix(const Matrix& m) override;
   void SetAntialiasing(bool on) override;
-  bool GetAntialiasing() const override { return state_.antialiasing; }
   void DrawLine(PointF a, PointF b) override;
   void DrawLine(PointF a, PointF b, const StrokeBrush& brush) override;
   void DrawRect(RectF r, float rx, float ry) override;
@@ -74,7 +69,6 @@ class QtCanvas final : public Canvas {
   QImage* image_;
   Options options_;
   QPainter painter_;
-  CanvasState state_;
   QPen strokePen_;  // the stroke as a pen
   QPen dotPen_;     // the brush of the pending dots
   StrokeBrush dotBrush_;
