@@ -1,5 +1,6 @@
 #include "kernel/GraUnit_TextVar.h"
 #include "kernel/UnitVal.h"
+#include "platform/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -11,22 +12,7 @@
 namespace zv {
 namespace {
 
-std::string U8(std::u16string_view s) {
-  std::string out;
-  for (char16_t c : s) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | c >> 6);
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | c >> 12);
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+std::string U8(std::u16string_view s) { return ToUtf8(s); }
 
 // File 2024-03-05 09:07:08 (a Tuesday, Reiwa 6); now 2005-01-09 00:30:05 (a
 // Sunday, Heisei 17).
