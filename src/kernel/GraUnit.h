@@ -119,6 +119,7 @@ class TGraph {
   bool CullTexts = true;
 
  private:
+  static bool HasInk(std::u16string_view s);
   bool RunOutsideView(double xx, double yy, double h, double w, double sp,
                       std::u16string_view s) const;
   void SetRunFont(std::u16string_view family, float size, int32_t Ftyp);

@@ -29,12 +29,6 @@ bool InList(std::u16string_view list, std::u16string_view ch) {
   return ch.size() == 1 && list.find(ch[0]) != std::u16string_view::npos;
 }
 
-// What KTrim would leave is not empty: some character above U+0020 that is
-// not an ideographic blank.
-bool HasInk(std::u16string_view s) {
-  return std::any_of(s.begin(), s.end(), [](char16_t c) { return c > 0x20 && c != 0x3000; });
-}
-
 bool Finite(double a, double b, double c) {
   return std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
 }
@@ -62,9 +56,11 @@ int32_t TGraph::GLAText1(double x, double y, double h, double w, double a, int32
   // Top-left corner of the glyph box, from the anchor's place on the box.
   const double dx = Fm % 3 == 0 ? 0.0 : Fm % 3 == 1 ? -gw / 2 : -gw;
   const double dy = Fm / 3 == 0 ? h : Fm / 3 == 1 ? h / 2 : 0.0;
-  const double x0 = x + RevX(dx, dy, 0, 0, a);
-  const double y0 = y + RevY(dx, dy, 0, 0, a);
-  const double ux = gw * std::cos(a), uy = gw * std::sin(a);
+  // (dx, dy) turned by a, as RevX and RevY turn it, with one cosine and sine.
+  const double ca = std::cos(a), sa = std::sin(a);
+  const double x0 = x + (dx * ca - dy * sa);
+  const double y0 = y + (dx * sa + dy * ca);
+  const double ux = gw * ca, uy = gw * sa;
   const double vx = h * std::cos(a - kPi / 2), vy = h * std::sin(a - kPi / 2);
   if (!InView(x0, y0) && !InView(x0 + ux, y0 + uy) && !InView(x0 + vx, y0 + vy) &&
       !InView(x0 + ux + vx, y0 + uy + vy))
@@ -86,7 +82,7 @@ int32_t TGraph::GLAText1(double x, double y, double h, double w, double a, int32
   // (counter-clockwise on the screen), all about (px, py).
   Matrix local = Matrix::Translation(-px, -py) * Matrix::Scaling(std::fabs(w / h), 1.0);
   if (mirrored) local = local * Matrix::Scaling(1.0, -1.0) * Matrix::Translation(0.0, hpx);
-  local = local * Matrix::Rotation(-a) * Matrix::Translation(px, py);
+  local = local * Matrix{ca, -sa, sa, ca, 0.0, 0.0} * Matrix::Translation(px, py);  // turn by -a
   const Matrix saved = C->GetMatrix();
   C->MultiplyMatrix(local);
   C->FillText({static_cast<float>(px), static_cast<float>(py), static_cast<float>(px + gwpx),
@@ -133,14 +129,19 @@ int32_t TGraph::GLAText2(double xx, double yy, double ang, double h, double w, d
         if (InList(kShifted, ch)) v = kShift * std::fabs(h) / 2;
       }
     }
-    if (GLAText1(xx + RevX(c, v, 0, 0, ang), yy + RevY(c, v, 0, 0, ang), hg, w, ag, 4, ch) ==
-        GLDrawn)
+    if (GLAText1(xx + (c * ca - v * sa), yy + (c * sa + v * ca), hg, w, ag, 4, ch) == GLDrawn)
       drawn = true;
     const double step = full ? w + sp : (w + sp) / 2;
     xx += step * ca;
     yy += step * sa;
   }
   return drawn ? GLDrawn : GLOutside;
+}
+
+// What KTrim would leave is not empty: some character above U+0020 that is
+// not an ideographic blank.
+bool TGraph::HasInk(std::u16string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char16_t c) { return c > 0x20 && c != 0x3000; });
 }
 
 // A run lies wholly outside the view when the view misses a box around its

@@ -317,8 +317,7 @@ int32_t TGraph::GLAText3(double x1, double y1, double x2, double y2, double h, d
   // Cheap checks first, on the text as received.
   if (!std::isfinite(h) || !std::isfinite(w) || !std::isfinite(sp)) return GLDot;
   if (!(std::fabs(h * ViewScale) > 2)) return GLDot;
-  if (std::none_of(s.begin(), s.end(), [](char16_t c) { return c > 0x20 && c != 0x3000; }))
-    return GLDot;
+  if (!HasInk(s)) return GLDot;
   if (!(std::fabs(GetMojiDist(s, w, sp) * ViewScale) > 2)) return GLDot;
   if (std::fabs(h) * ViewScale > 3000 || std::fabs(w) * ViewScale > 3000) return GLOutside;
   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))

@@ -22,7 +22,7 @@ constexpr qreal kRefSize = 256.0;
 // Synthetic bold widens every stroke by 1/24 em, as FreeType's emboldening.
 constexpr qreal kBoldWidth = kRefSize / 24.0;
 // The cache is emptied when its outlines hold more path elements than this.
-constexpr qsizetype kCacheBudget = 2'000'000;
+constexpr qsizetype kCacheBudget = 1'000'000;
 
 bool cacheOn = true;
 
