@@ -244,8 +244,8 @@ class StreamReader {
       if (next < t.no.size()) t.no[next] = no;
       else t.no.push_back(no);
       return true;
-    } catch (const TReadError&) {
-      ++st_.droppedObjects;
+    } catch (const TReadError& e) {
+      if (st_.droppedObjects++ == 0) st_.droppedAt = e.offset();
       return false;
     }
   }

@@ -51,6 +51,12 @@ bool TJwwObjectStore::ReadAfterHeader(ByteCursor& c, int32_t ver, int32_t& n1, i
     NoteFailure("Out of memory", c.pos());
     ok = false;
   }
+  // A dropped body means the data ended inside it; when nothing was read
+  // after it (the stream's last object) the load is still incomplete.
+  if (ok && LastLoad.droppedObjects > 0) {
+    NoteFailure(kFileIOError, LastLoad.droppedAt);
+    ok = false;
+  }
   SyncCounts();
   bool tree = false;
   try {

@@ -33,6 +33,7 @@ struct TJwwLoadStatus {
   size_t offset = 0;            // where the failure happened
   size_t bytesRead = 0;         // where reading stopped
   int32_t droppedObjects = 0;   // object bodies that could not be read
+  size_t droppedAt = 0;         // where the first of them failed
   int32_t skippedTags = 0;      // tags that named no declared class
   bool countCapped = false;     // a count larger than the data could hold
   int32_t unsafeNames = 0;      // carried files refused for their name

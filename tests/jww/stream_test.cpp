@@ -250,6 +250,15 @@ TEST(JwwStream, CutInsideAnObjectDropsIt) {
     EXPECT_EQ(d.EntNo, (std::vector<TEntJwwNo>{{1, 0}, {0, 0}}));
     EXPECT_EQ(d.EntBlockDefN, 0);
   }
+  // The stream's last object cut short: nothing follows it, yet the load fails.
+  JwwBuilder last(600);
+  last.line(Line(1)).beginDef({.nNumber = 1}).line(Line(2)).endDef();
+  const auto lastFile = last.build();
+  TJwwData cutLast;
+  EXPECT_FALSE(cutLast.ReadFromMemory(std::span(lastFile).first(lastFile.size() - 1)));
+  EXPECT_EQ(cutLast.LastLoad.message, "File I/O Error");
+  EXPECT_EQ(cutLast.EntBlockDef.at(0).mLineN, 0);
+
   TJwwData d;  // right after the header: the object count is missing
   EXPECT_FALSE(d.ReadFromMemory(std::span(file).first(header)));
   EXPECT_EQ(d.LastLoad.message, "File I/O Error");
