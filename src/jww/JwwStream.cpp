@@ -321,9 +321,17 @@ void TJwwObjectStore::ReadObjectStream(ByteCursor& c, int32_t ver, int32_t& n1, 
     TJwwObjectStore& s;
     ~Sync() { s.SyncCounts(); }
   } sync{*this};
+  EntNo.clear();
+  EntLine.clear();
+  EntEnko.clear();
+  EntTen.clear();
+  EntMoji.clear();
+  EntSunpo.clear();
+  EntSolid.clear();
+  EntBlock.clear();
+  EntBlockDef.clear();
   StreamReader r(c, ver, zmax, LastLoad);
   const uint32_t count = r.ReadCount();
-  EntBlockDef.clear();
   n2 = 0;
   n1 = static_cast<int32_t>(count);
   r.ReadList(count, Lists{EntNo, EntLine, EntEnko, EntTen, EntMoji, EntSunpo, EntSolid, EntBlock});

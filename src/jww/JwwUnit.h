@@ -93,7 +93,8 @@ class TJwwObjectStore {
 
   // --- Object stream ---
   // Reads the object list and the block definitions in the forms of version
-  // ver into the (emptied) lists; n1 and n2 receive the announced counts.
+  // ver into the lists, which it empties first; n1 and n2 receive the
+  // announced counts.
   // zmax >= 0 stops after that many class tags (preview). Throws TReadError
   // for a failure outside an object body; the counts are then still valid.
   void ReadObjectStream(ByteCursor& c, int32_t ver, int32_t& n1, int32_t& n2,
