@@ -83,6 +83,40 @@ uint32_t RGB(int32_t r, int32_t g, int32_t b);
 // A colour stored as 0x00BBGGRR to opaque 0xFFRRGGBB.
 uint32_t RGBtoRGBA(int32_t c);
 
+// --- Block transforms ----------------------------------------------------------
+// A point (x, y) of a block definition maps to
+// ((b1·x + bx + b2·y) / sc, (b3·x + by + b4·y) / sc).
+
+void GetBlockPntParam(double& X, double& Y, double x, double y, double sc, double bx, double by,
+                      double b1, double b2, double b3, double b4);
+void GetBlockLineParam(double& X1, double& Y1, double& X2, double x1, double y1, double x2,
+                       double y2, double sc, double bx, double by, double b1, double b2,
+                       double b3, double b4, double& Y2);
+// A point entity; style 100 (a marker) carries its code, angle and scale.
+void GetBlockTenParam(int32_t style, int32_t code, double& X, double x, double y, double angle,
+                      double scale, double sc, double bx, double by, double b1, double b2,
+                      double b3, double b4, double& Y, double& angle2, double& scale2,
+                      int32_t& code2);
+// A text from (x1, y1) to (x2, y2) with character width w, height h and
+// spacing sp; Wr, Hr, SPr are the sizes rounded to 4 decimals.
+void GetBlockMojiParam(int32_t type, double& X1, double& Y1, double x1, double y1, double x2,
+                       double y2, double w, double h, double sp, double sc, double bx, double by,
+                       double b1, double b2, double b3, double b4, double& X2, double& Y2,
+                       double& W, double& H, double& SP, double& Wr, double& Hr, double& SPr,
+                       int32_t& type2);
+// The value text of the dimension line (x1, y1)-(x2, y2) as the 16-bit value
+// format word `flags` and the symbol selector sFlg (0x100 "R", 0x200 "φ") say.
+void GetBlockSunpoValue(int32_t flags, int32_t sFlg, std::u16string& text, double x1, double y1,
+                        double x2, double y2, double scale, double sc, double bx, double by,
+                        double b1, double b2, double b3, double b4);
+// A dimension's value text s placed as GetBlockMojiParam places a text, then
+// centred on its line when the transform is not the identity.
+void GetBlockSunpoMojiParam(int32_t type, std::u16string_view s, double& X1, double x1,
+                            double y1, double x2, double y2, double w, double h, double sp,
+                            double sc, double bx, double by, double b1, double b2, double b3,
+                            double b4, double& Y1, double& X2, double& Y2, double& W, double& H,
+                            double& SP, double& Wr, double& Hr, double& SPr, int32_t& type2);
+
 // --- Shift-JIS text ----------------------------------------------------------
 
 TBytes StrByte(std::u16string_view s);

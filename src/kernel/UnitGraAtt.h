@@ -27,7 +27,7 @@ struct TjwvColor {
 };
 
 struct TjwvLtype {
-  int32_t seg = 0;                  // pattern entries in use, 0..32 (0 solid)
+  int32_t seg = 0;                  // pattern entries in use, 0..32 (0 solid); clamped on store
   double amp = 0.0;                 // zig-zag amplitude (0 plain dashes)
   std::array<double, 32> pa{};      // >0 dash, <0 gap, 0 dot
   double pit = 0.0;                 // period: sum of |pa[0..seg-1]|
@@ -143,6 +143,17 @@ class TgraAttribute {
   double GetAttrTyppit(int32_t jn) const;
   double GetAttrTyppit_(int32_t n) const;
   void SetAttrTypScale(double scale);
+
+ private:
+  // Table entries by index; nullptr outside the table.
+  TjwvLayer* LayerAt(int32_t n);
+  const TjwvLayer* LayerAt(int32_t n) const;
+  TjwvColor* PenAt(int32_t n);
+  const TjwvColor* PenAt(int32_t n) const;
+  TjwvLtype* TypAt(int32_t n);
+  const TjwvLtype* TypAt(int32_t n) const;
+  // Stored colour c of pen index i through the print-colour conversion.
+  uint32_t PrintColor(uint32_t c, int32_t i) const;
 };
 
 }  // namespace zv

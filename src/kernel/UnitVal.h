@@ -6,6 +6,7 @@
 #pragma once
 
 #include "kernel/Func_.h"
+#include "platform/Files.h"
 
 #include <cstdint>
 #include <string>
@@ -57,5 +58,30 @@ inline int32_t PolyBufN = 0;
 inline TPolygon PolyBuf;
 inline int32_t GPointBufN = 0;
 inline std::vector<TGraph_Point> GPointBuf;
+
+// The start values the window's creation stores: the view centred on the
+// origin at scale 1 for a drawing area of viewW x viewH pixels, the extent
+// (-200, -200)-(200, 200), no current file (dated now), empty text
+// variables, group scale and divisor 1.
+inline void InitSharedStateStartValues(double viewW, double viewH) {
+  ViewW = viewW;
+  ViewH = viewH;
+  ViewScale = 1.0;
+  ViewMinX = -ViewW / 2 / ViewScale;
+  ViewMinY = -ViewH / 2 / ViewScale;
+  ViewMaxX = ViewW / 2 / ViewScale;
+  ViewMaxY = ViewH / 2 / ViewScale;
+  ZahyoMinX = -200.0;
+  ZahyoMinY = -200.0;
+  ZahyoMaxX = 200.0;
+  ZahyoMaxY = 200.0;
+  CurFileName.clear();
+  VarTextT.clear();
+  VarTextM1.clear();
+  VarTextM2.clear();
+  CurGroupScale = 1.0;
+  ScaleDivisor = 1.0;
+  CurFileDate = NowSeconds();
+}
 
 }  // namespace zv
