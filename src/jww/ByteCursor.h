@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <stdexcept>
 
@@ -51,6 +52,14 @@ class ByteCursor {
   uint32_t u32() { return static_cast<uint32_t>(le(4)); }
   int32_t i32() { return static_cast<int32_t>(u32()); }
   double f64() { return std::bit_cast<double>(le(8)); }
+
+  // Reads fields in order; a failure leaves the fields after it untouched.
+  void read(std::initializer_list<int32_t*> fields) {
+    for (int32_t* f : fields) *f = i32();
+  }
+  void read(std::initializer_list<double*> fields) {
+    for (double* f : fields) *f = f64();
+  }
 
   // The largest number of records of at least minBytes each that the bytes
   // left can hold, at most n: what may be allocated for a count n.

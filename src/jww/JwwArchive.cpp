@@ -3,6 +3,7 @@
 #include "jww/JwwUnit.h"
 
 #include "kernel/Func_.h"
+#include "platform/Sjis.h"
 
 namespace zv {
 
@@ -54,8 +55,9 @@ void TJwwObjectStore::ReadAttr(ByteCursor& c, int32_t ver, TEntJwwAttr& att) {
 }
 
 bool TJwwObjectStore::PutCStr(std::vector<uint8_t>& out, std::u16string_view s) {
-  const TBytes b = StrByte(s);
-  if (b.size() > 0xFFFF) return false;
+  const auto encoded = SjisEncodeStrict(s.substr(0, s.find(u'\0')));
+  if (!encoded || encoded->size() > 0xFFFF) return false;
+  const std::vector<uint8_t>& b = *encoded;
   if (b.size() < 0xFF) {
     out.push_back(static_cast<uint8_t>(b.size()));
   } else {

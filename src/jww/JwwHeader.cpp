@@ -20,16 +20,8 @@ constexpr int32_t kMaxVersion = 700;
 
 bool IsVersion(int32_t v) { return v >= kMinVersion && v <= kMaxVersion; }
 
-void ReadInts(ByteCursor& c, std::initializer_list<int32_t*> fields) {
-  for (int32_t* f : fields) *f = c.i32();
-}
-
-void ReadDoubles(ByteCursor& c, std::initializer_list<double*> fields) {
-  for (double* f : fields) *f = c.f64();
-}
-
 void ReadLineType(ByteCursor& c, TEntJwwLineTypeNo& t) {
-  ReadInts(c, {&t.alLType, &t.anTokushuSenUintDot, &t.anTokushuSenPich, &t.anPrtTokushuSenPich});
+  c.read({&t.alLType, &t.anTokushuSenUintDot, &t.anTokushuSenPich, &t.anPrtTokushuSenPich});
 }
 
 // The width kept for writing back: the stored one, or what a width of the
@@ -80,12 +72,8 @@ bool TJwwData::FileCheck(std::u16string_view FName) const {
 }
 
 bool TJwwData::FileHeaderIn(std::u16string_view FName) {
-  DataInit();
   std::vector<uint8_t> data;
-  if (!ReadFileBytes(FName, data)) {
-    NoteFailure("Cannot open file", 0);
-    return false;
-  }
+  if (!LoadFile(FName, data)) return false;
   ByteCursor c(data);
   return FileHeaderInSub(c);
 }
@@ -111,7 +99,7 @@ bool TJwwData::FileHeaderInSub(ByteCursor& c) {
 
 void TJwwData::ReadHeaderRows(ByteCursor& c) {
   Enthd.strMemo = GetCStrM(c);
-  ReadInts(c, {&Enthd.nZumen, &Enthd.nWriteGLay});
+  c.read({&Enthd.nZumen, &Enthd.nWriteGLay});
   ReadLayerRows(c);
   ReadViewRows(c);
   ReadPenRows(c);
@@ -127,18 +115,18 @@ void TJwwData::ReadLayerRows(ByteCursor& c) {
     grp.anWriteLay = c.i32();
     grp.adScale = c.f64();
     grp.anGLayProtect = c.i32();
-    for (int l = 0; l < 16; ++l) ReadInts(c, {&EntLay[g * 16 + l].aanLay, &EntLay[g * 16 + l].aanLayProtect});
+    for (int l = 0; l < 16; ++l) c.read({&EntLay[g * 16 + l].aanLay, &EntLay[g * 16 + l].aanLayProtect});
   }
   c.skip(56);
   TEntJwwHeader& h = Enthd;
-  ReadInts(c, {&h.lnSunpou1, &h.lnSunpou2, &h.lnSunpou3, &h.lnSunpou4, &h.lnSunpou5});
+  c.read({&h.lnSunpou1, &h.lnSunpou2, &h.lnSunpou3, &h.lnSunpou4, &h.lnSunpou5});
   c.skip(4);
   h.nMaxDrawWid = c.i32();
   h.bSenHaba100 = h.nMaxDrawWid <= -101;
   h.nMaxDrawWidBak = MaxDrawWidBak(h.nMaxDrawWid);
-  ReadDoubles(c, {&h.DPPrtGenten_x, &h.DPPrtGenten_y, &h.dPrtBairitsu});
-  ReadInts(c, {&h.nPrtSet, &h.nMemoriMode});
-  ReadDoubles(c, {&h.dMemoriHyoujiMin, &h.dMemoriX, &h.dMemoriY, &h.DpMemoriKjTen_x, &h.DpMemoriKjTen_y});
+  c.read({&h.DPPrtGenten_x, &h.DPPrtGenten_y, &h.dPrtBairitsu});
+  c.read({&h.nPrtSet, &h.nMemoriMode});
+  c.read({&h.dMemoriHyoujiMin, &h.dMemoriX, &h.dMemoriY, &h.DpMemoriKjTen_x, &h.DpMemoriKjTen_y});
   for (auto& lay : EntLay) lay.aStrLayName = GetCStr(c);
   for (auto& grp : EntLgrp) grp.aStrGLayName = GetCStr(c);
 }
@@ -146,22 +134,22 @@ void TJwwData::ReadLayerRows(ByteCursor& c) {
 // Rows 13 to 17: shading, sky view, view and zoom jumps, parallel lines.
 void TJwwData::ReadViewRows(ByteCursor& c) {
   TEntJwwHeader& h = Enthd;
-  ReadDoubles(c, {&h.dKageLevel, &h.dKageIdo});
+  c.read({&h.dKageLevel, &h.dKageIdo});
   h.nKage9_15JiFlg = c.i32();
   h.dKabeKageLevel = c.f64();
-  if (h.jwVer >= 300) ReadDoubles(c, {&h.dTenkuuZuLevel, &h.dTenkuuZuEnkoR});
+  if (h.jwVer >= 300) c.read({&h.dTenkuuZuLevel, &h.dTenkuuZuEnkoR});
   h.nMMTani3D = c.i32();
-  ReadDoubles(c, {&h.dBairitsu, &h.DPGenten_x, &h.DPGenten_y, &h.dHanniBairitsu,
+  c.read({&h.dBairitsu, &h.DPGenten_x, &h.DPGenten_y, &h.dHanniBairitsu,
                   &h.DPHanniGenten_x, &h.DPHanniGenten_y});
   const bool wide = h.jwVer > 230;
   for (int i = 1; i <= (wide ? 8 : 4); ++i) {
-    ReadDoubles(c, {&h.dZoomJumpBairitsu[i], &h.DPZoomJumpGenten_x[i], &h.DPZoomJumpGenten_y[i]});
+    c.read({&h.dZoomJumpBairitsu[i], &h.DPZoomJumpGenten_x[i], &h.DPZoomJumpGenten_y[i]});
     if (wide) h.nZoomJumpGLay[i] = c.i32();
   }
   if (wide) {
-    ReadDoubles(c, {&h.dDm11, &h.dDm12, &h.dDm13});
+    c.read({&h.dDm11, &h.dDm12, &h.dDm13});
     h.lnDm1 = c.i32();
-    ReadDoubles(c, {&h.dDm21, &h.dDm22, &h.dMojiBG});
+    c.read({&h.dDm21, &h.dDm22, &h.dMojiBG});
     h.nMojiBG = c.i32();
   }
   for (double& v : h.adFukusenSuuchi) v = c.f64();
@@ -171,43 +159,43 @@ void TJwwData::ReadViewRows(ByteCursor& c) {
 // Rows 18 to 26: pens, line types, drawing switches, printer, eye point,
 // dimension defaults, solid colour.
 void TJwwData::ReadPenRows(ByteCursor& c) {
-  for (auto& p : EntCol) ReadInts(c, {&p.aPenColor, &p.anPenWidth});
+  for (auto& p : EntCol) c.read({&p.aPenColor, &p.anPenWidth});
   for (auto& p : EntCol) {
-    ReadInts(c, {&p.aPrtPenColor, &p.anPrtPenWidth});
+    c.read({&p.aPrtPenColor, &p.anPrtPenWidth});
     p.adPrtTenHankei = c.f64();
   }
   for (auto& t : EntLtp1) ReadLineType(c, t);
   for (auto& t : EntLtp2)
-    ReadInts(c, {&t.alLType, &t.anRandSenWide, &t.anTokushuSenPich, &t.anPrtRandSenWide,
+    c.read({&t.alLType, &t.anRandSenWide, &t.anTokushuSenPich, &t.anPrtRandSenWide,
                  &t.anPrtTokushuSenPich});
   for (auto& t : EntLtp3) ReadLineType(c, t);
   TEntJwwHeader& h = Enthd;
-  ReadInts(c, {&h.nDrawGamenTen, &h.nDrawPrtTen, &h.nBitMapFirstDraw, &h.nGyakuDraw,
+  c.read({&h.nDrawGamenTen, &h.nDrawPrtTen, &h.nBitMapFirstDraw, &h.nGyakuDraw,
                &h.nGyakuSearch, &h.nColorPrint, &h.nLayJunPrint, &h.nColJunPrint,
                &h.nPrtRenzoku, &h.nPrtKyoutsuuGray});
   const int32_t dpi = c.i32();
   h.nPrtDpi = dpi / 10;
   h.nPrtDispOnlyNonDraw = dpi % 10;
   if (h.jwVer >= 223) {
-    ReadInts(c, {&h.lnDrawTime, &h.nEyeInit, &h.dEye_H_Ichi_1, &h.dEye_H_Ichi_2, &h.dEye_H_Ichi_3});
-    ReadDoubles(c, {&h.dEye_Z_Ichi_1, &h.dEye_Y_Ichi_1, &h.dEye_Z_Ichi_2, &h.dEye_Y_Ichi_2,
+    c.read({&h.lnDrawTime, &h.nEyeInit, &h.dEye_H_Ichi_1, &h.dEye_H_Ichi_2, &h.dEye_H_Ichi_3});
+    c.read({&h.dEye_Z_Ichi_1, &h.dEye_Y_Ichi_1, &h.dEye_Z_Ichi_2, &h.dEye_Y_Ichi_2,
                     &h.dEye_V_Ichi_3});
   }
   if (h.jwVer >= 225)
-    ReadDoubles(c, {&h.dSenNagasaSnpou, &h.dBoxSunpouX, &h.dBoxSunpouY, &h.dEnHankeiSnpou});
-  if (h.jwVer >= 230) ReadInts(c, {&h.nSolidNinniColor, &h.SolidColor});
+    c.read({&h.dSenNagasaSnpou, &h.dBoxSunpouX, &h.dBoxSunpouY, &h.dEnHankeiSnpou});
+  if (h.jwVer >= 230) c.read({&h.nSolidNinniColor, &h.SolidColor});
 }
 
 // Row 27 (version 420 on): SXF pens and line types with their names.
 void TJwwData::ReadSxfRows(ByteCursor& c) {
-  for (auto& p : EntColS) ReadInts(c, {&p.aPenColor, &p.anPenWidth});
+  for (auto& p : EntColS) c.read({&p.aPenColor, &p.anPenWidth});
   for (auto& p : EntColS) {
     p.astrUDColorName = GetCStr(c);
-    ReadInts(c, {&p.aPrtPenColor, &p.anPrtPenWidth});
+    c.read({&p.aPrtPenColor, &p.anPrtPenWidth});
     p.adPrtTenHankei = c.f64();
   }
   for (auto& t : EntLtpS)
-    ReadInts(c, {&t.alLType, &t.anTokushuSenUintDot, &t.anTokushuSenPich, &t.anPrtTokushuSenPich});
+    c.read({&t.alLType, &t.anTokushuSenUintDot, &t.anTokushuSenPich, &t.anPrtTokushuSenPich});
   for (auto& t : EntLtpS) {
     t.astrUDLTypeName = GetCStr(c);
     t.anUDLTypeSegment = c.i32();
@@ -218,15 +206,15 @@ void TJwwData::ReadSxfRows(ByteCursor& c) {
 // Rows 28 and 29: text types and text defaults.
 void TJwwData::ReadTextRows(ByteCursor& c) {
   for (auto& m : EntMoj) {
-    ReadDoubles(c, {&m.adMojiX, &m.adMojiY, &m.adMojiD});
+    c.read({&m.adMojiX, &m.adMojiY, &m.adMojiD});
     m.anMojiCol = c.i32();
   }
   TEntJwwHeader& h = Enthd;
-  ReadDoubles(c, {&h.dMojiSizeX, &h.dMojiSizeY, &h.dMojiKankaku});
-  ReadInts(c, {&h.nMojiColor, &h.nMojiShu});
-  ReadDoubles(c, {&h.dMojiSeiriGyouKan, &h.dMojiSeiriSuu});
+  c.read({&h.dMojiSizeX, &h.dMojiSizeY, &h.dMojiKankaku});
+  c.read({&h.nMojiColor, &h.nMojiShu});
+  c.read({&h.dMojiSeiriGyouKan, &h.dMojiSeiriSuu});
   h.nMojiKijunZureOn = c.i32();
-  ReadDoubles(c, {&h.adMojiKijunZureX0, &h.adMojiKijunZureX1, &h.adMojiKijunZureX2,
+  c.read({&h.adMojiKijunZureX0, &h.adMojiKijunZureX1, &h.adMojiKijunZureX2,
                   &h.adMojiKijunZureY0, &h.adMojiKijunZureY1, &h.adMojiKijunZureY2});
 }
 

@@ -23,21 +23,13 @@ constexpr size_t kMinDefBytes = 30;
 
 void ReadLine(ByteCursor& c, int32_t ver, TEntJwwLine& e) {
   TJwwObjectStore::ReadAttr(c, ver, e.att);
-  e.start_x = c.f64();
-  e.start_y = c.f64();
-  e.end_x = c.f64();
-  e.end_y = c.f64();
+  c.read({&e.start_x, &e.start_y, &e.end_x, &e.end_y});
 }
 
 void ReadEnko(ByteCursor& c, int32_t ver, TEntJwwEnko& e) {
   TJwwObjectStore::ReadAttr(c, ver, e.att);
-  e.start_x = c.f64();
-  e.start_y = c.f64();
-  e.dHankei = c.f64();
-  e.radKaishiKaku = c.f64();
-  e.radEnkoKaku = c.f64();
-  e.radKatamukiKaku = c.f64();
-  e.dHenpeiRitsu = c.f64();
+  c.read({&e.start_x, &e.start_y, &e.dHankei, &e.radKaishiKaku, &e.radEnkoKaku,
+          &e.radKatamukiKaku, &e.dHenpeiRitsu});
   e.bZenEnFlg = c.u32();
 }
 
@@ -45,8 +37,7 @@ void ReadEnko(ByteCursor& c, int32_t ver, TEntJwwEnko& e) {
 // otherwise these get code 0, angle 0 and scale 1.
 void ReadTen(ByteCursor& c, int32_t ver, TEntJwwTen& e) {
   TJwwObjectStore::ReadAttr(c, ver, e.att);
-  e.start_x = c.f64();
-  e.start_y = c.f64();
+  c.read({&e.start_x, &e.start_y});
   e.bKariten = c.u32();
   e.nCode = 0;
   e.radKaitenKaku = 0;
@@ -60,15 +51,9 @@ void ReadTen(ByteCursor& c, int32_t ver, TEntJwwTen& e) {
 
 void ReadMojiFixed(ByteCursor& c, int32_t ver, TEntJwwMoji& e) {
   TJwwObjectStore::ReadAttr(c, ver, e.att);
-  e.start_x = c.f64();
-  e.start_y = c.f64();
-  e.end_x = c.f64();
-  e.end_y = c.f64();
+  c.read({&e.start_x, &e.start_y, &e.end_x, &e.end_y});
   e.nMojiShu = c.u32();
-  e.dSizeX = c.f64();
-  e.dSizeY = c.f64();
-  e.dKankaku = c.f64();
-  e.degKakudo = c.f64();
+  c.read({&e.dSizeX, &e.dSizeY, &e.dKankaku, &e.degKakudo});
 }
 
 void ReadMoji(ByteCursor& c, int32_t ver, TEntJwwMoji& e) {
@@ -105,24 +90,14 @@ void ReadSunpo(ByteCursor& c, int32_t ver, TEntJwwSunpo& e) {
 
 void ReadSolid(ByteCursor& c, int32_t ver, TEntJwwSolid& e) {
   TJwwObjectStore::ReadAttr(c, ver, e.att);
-  e.start_x = c.f64();
-  e.start_y = c.f64();
-  e.end_x = c.f64();
-  e.end_y = c.f64();
-  e.DPoint2_x = c.f64();
-  e.DPoint2_y = c.f64();
-  e.DPoint3_x = c.f64();
-  e.DPoint3_y = c.f64();
+  c.read({&e.start_x, &e.start_y, &e.end_x, &e.end_y, &e.DPoint2_x, &e.DPoint2_y, &e.DPoint3_x,
+          &e.DPoint3_y});
   e.Color = e.att.nPenColor == 10 ? c.u32() : 0;
 }
 
 void ReadBlock(ByteCursor& c, int32_t ver, TEntJwwBlock& e) {
   TJwwObjectStore::ReadAttr(c, ver, e.att);
-  e.DPKijunTen_x = c.f64();
-  e.DPKijunTen_y = c.f64();
-  e.dBairitsuX = c.f64();
-  e.dBairitsuY = c.f64();
-  e.radKaitenKaku = c.f64();
+  c.read({&e.DPKijunTen_x, &e.DPKijunTen_y, &e.dBairitsuX, &e.dBairitsuY, &e.radKaitenKaku});
   e.nNumber = c.u32();
 }
 
@@ -321,15 +296,7 @@ void TJwwObjectStore::ReadObjectStream(ByteCursor& c, int32_t ver, int32_t& n1, 
     TJwwObjectStore& s;
     ~Sync() { s.SyncCounts(); }
   } sync{*this};
-  EntNo.clear();
-  EntLine.clear();
-  EntEnko.clear();
-  EntTen.clear();
-  EntMoji.clear();
-  EntSunpo.clear();
-  EntSolid.clear();
-  EntBlock.clear();
-  EntBlockDef.clear();
+  ClearStream();
   StreamReader r(c, ver, zmax, LastLoad);
   const uint32_t count = r.ReadCount();
   n2 = 0;

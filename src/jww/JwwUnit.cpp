@@ -8,8 +8,7 @@
 
 namespace zv {
 
-void TJwwObjectStore::ClearObjects() {
-  EntLgrp = {};
+void TJwwObjectStore::ClearStream() {
   EntNo.clear();
   EntLine.clear();
   EntEnko.clear();
@@ -19,6 +18,11 @@ void TJwwObjectStore::ClearObjects() {
   EntSolid.clear();
   EntBlock.clear();
   EntBlockDef.clear();
+}
+
+void TJwwObjectStore::ClearObjects() {
+  EntLgrp = {};
+  ClearStream();
   EntBlockTree.clear();
   SyncCounts();
   EntBlockNum = 0;
@@ -70,24 +74,21 @@ bool TJwwObjectStore::ReadAfterHeader(ByteCursor& c, int32_t ver, int32_t& n1, i
   return ok && tree;
 }
 
-bool TJwwData::FileIn(std::u16string_view FName) {
+bool TJwwData::LoadFile(std::u16string_view FName, std::vector<uint8_t>& data) {
   DataInit();
+  if (ReadFileBytes(FName, data)) return true;
+  NoteFailure("Cannot open file", 0);
+  return false;
+}
+
+bool TJwwData::FileIn(std::u16string_view FName) {
   std::vector<uint8_t> data;
-  if (!ReadFileBytes(FName, data)) {
-    NoteFailure("Cannot open file", 0);
-    return false;
-  }
-  return ReadMemory(data, -1);
+  return LoadFile(FName, data) && ReadMemory(data, -1);
 }
 
 bool TJwwData::FilePrevIn(std::u16string_view FName, int32_t ZMaxN) {
-  DataInit();
   std::vector<uint8_t> data;
-  if (!ReadFileBytes(FName, data)) {
-    NoteFailure("Cannot open file", 0);
-    return false;
-  }
-  return ReadMemory(data, std::max(ZMaxN, 0));
+  return LoadFile(FName, data) && ReadMemory(data, std::max(ZMaxN, 0));
 }
 
 bool TJwwData::ReadFromMemory(std::span<const uint8_t> data) {

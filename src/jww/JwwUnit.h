@@ -85,8 +85,8 @@ class TJwwObjectStore {
   // An attribute block in the form of version ver (13 bytes before 351).
   static void ReadAttr(ByteCursor& c, int32_t ver, TEntJwwAttr& att);
   static void SetAttr(const TEntJwwAttr& src, TEntJwwAttr& dst) { dst = src; }
-  // Writing forms. PutCStr refuses (false, nothing written) a text longer
-  // than 65535 Shift-JIS bytes.
+  // Writing forms. PutCStr refuses (false, nothing written) a text that
+  // Shift-JIS cannot hold or that is longer than 65535 bytes in it.
   static bool PutCStr(std::vector<uint8_t>& out, std::u16string_view s);
   static void PutEntNo(std::vector<uint8_t>& out, uint32_t n);
   static void PutEntN(std::vector<uint8_t>& out, int32_t ver, uint32_t index);
@@ -128,6 +128,8 @@ class TJwwObjectStore {
 
   // Empties the objects, definitions, tree, carried files and LastLoad.
   void ClearObjects();
+  // Empties EntNo, the seven object lists and the definitions.
+  void ClearStream();
   // Sets every count from its list (after a read, also a failed one).
   void SyncCounts();
   // Everything after a header that was read: object stream, carried files
@@ -176,6 +178,8 @@ class TJwwData : public TJwwObjectStore {
   void ReadAttr(ByteCursor& c, TEntJwwAttr& att) const { ReadAttr(c, Enthd.jwVer, att); }
 
  private:
+  // DataInit, then the whole file into data; false when it cannot be read.
+  bool LoadFile(std::u16string_view FName, std::vector<uint8_t>& data);
   bool ReadMemory(std::span<const uint8_t> data, int64_t zmax);
   void ReadHeaderRows(ByteCursor& c);
   void ReadLayerRows(ByteCursor& c);

@@ -58,6 +58,7 @@ TEST(JwwArchive, WritingForms) {
   }
   out.clear();
   EXPECT_FALSE(TJwwData::PutCStr(out, std::u16string(65536, u'x')));
+  EXPECT_FALSE(TJwwData::PutCStr(out, u"\U0001F600"));  // not in Shift-JIS
   EXPECT_TRUE(out.empty());
 
   out.clear();

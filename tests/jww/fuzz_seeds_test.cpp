@@ -1,5 +1,6 @@
 // The seed drawings of the fuzz targets: each must read whole. With
-// ZV_FUZZ_SEEDS_DIR set to the fuzz corpus folder they are also written:
+// ZV_FUZZ_SEEDS_DIR set to the fuzz corpus folder they are written, with a
+// few gzip files for the unpacking target:
 //   ZV_FUZZ_SEEDS_DIR=fuzz/corpus build/asan/tests/jww_tests --gtest_filter='JwwFuzzSeeds.*'
 #include "jww/JwwUnit.h"
 
@@ -57,6 +58,13 @@ TEST(JwwFuzzSeeds, SeedDrawingsRead) {
     stream.insert(stream.begin(), pick);
     Write(std::filesystem::path(dir) / "jww_stream" / (name + ".bin"), stream);
   }
+  if (!dir) return;
+  const std::vector<uint8_t> image(300, 0x42);
+  Write(std::filesystem::path(dir) / "jww_gunzip" / "named.gz", test::GzipBytes(image, "a.png", 1600000000));
+  auto two = test::GzipBytes(image);
+  const auto second = test::GzipBytes({1, 2, 3});
+  two.insert(two.end(), second.begin(), second.end());
+  Write(std::filesystem::path(dir) / "jww_gunzip" / "two-members.gz", two);
 }
 
 }  // namespace
