@@ -75,6 +75,22 @@ TEST(JwwCarried, ReaderWritesOnlySafeNamesIntoTheFolder) {
   EXPECT_EQ(d.EntLineN, 1);
 }
 
+// A link placed in the folder under a carried file's name is replaced, never
+// written through.
+TEST(JwwCarried, ReaderReplacesLinksInsteadOfFollowingThem) {
+  test::TempDir dir, outside;
+  const auto v = Data(3, 9);
+  Save(outside.path() / "victim", v);
+  fs::create_symlink(outside.path() / "victim", dir.path() / "a.png");
+  TJwwData d;
+  d.BindImageFolder = dir.folder();
+  d.BindImageExp = true;
+  ASSERT_TRUE(d.ReadFromMemory(CarriedDrawing().build()));
+  EXPECT_FALSE(fs::is_symlink(dir.path() / "a.png"));
+  EXPECT_EQ(Load(dir.path() / "a.png"), Data(5000, 1));
+  EXPECT_EQ(Load(outside.path() / "victim"), v);
+}
+
 TEST(JwwCarried, SwitchesDecideWhetherTheSectionIsRead) {
   test::TempDir dir;
   const auto file = CarriedDrawing().build();
