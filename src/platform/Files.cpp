@@ -131,6 +131,7 @@ std::u16string ChangeFileExt(std::u16string_view path, std::u16string_view ext) 
 
 bool ReadFileBytes(std::u16string_view path, std::vector<uint8_t>& out) {
   out.clear();
+  if (!FileExists(path)) return false;  // a folder opens, but has no bytes to read
   std::ifstream in(ToPath(path), std::ios::binary);
   if (!in) return false;
   in.seekg(0, std::ios::end);

@@ -1,12 +1,270 @@
 #include "viewer/Unit1.h"
 
+#include "kernel/GraUnit.h"
+#include "kernel/UnitGraAtt.h"
+#include "kernel/UnitVal.h"
+#include "platform/Files.h"
+#include "viewer/Places.h"
+#include "viewer/SignalClose.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+
 namespace zv {
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
-  setWindowTitle(QStringLiteral("Zemlovar"));
-  resize(320, 240);
+namespace {
+
+constexpr int kRowHeight = 25;     // each tool row
+constexpr int kStatusHeight = 24;  // the status bar
+constexpr int kColorWidth = 97;    // colour list and slider
+constexpr int kColorHeight = 20;
+constexpr int kButtonWidth = 41;
+constexpr int kLabel1Width = 81;
+
+template <class W>
+W* Make(QWidget* parent, const char* name) {
+  auto* w = new W(parent);
+  w->setObjectName(QString::fromLatin1(name));
+  return w;
 }
 
-TForm1::~TForm1() = default;
+}  // namespace
+
+TForm1::TForm1(const QString& appExeName, QWidget* parent)
+    : QWidget(parent), appExeName_(appExeName) {
+  Form1 = this;
+  BuildControls();
+  closeOnSignals_ = std::make_unique<CloseOnSignals>(this);
+  FormCreate();
+}
+
+TForm1::~TForm1() {
+  if (!closed_) FormClose();
+  closeOnSignals_.reset();
+  if (Form1 == this) Form1 = nullptr;
+}
+
+// --- Components ---------------------------------------------------------------
+
+void TForm1::BuildControls() {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Zemlovar"));
+  setMinimumSize(160, 120);  // keeps a drawing area to draw in
+  resize(517, 345);
+
+  BuildToolRow(1);
+  BuildToolRow(2);
+
+  Layout1 = new TLayout(this, true);
+  Layout1->setObjectName(QStringLiteral("Layout1"));
+  Layout2 = new TLayout(Layout1, false);  // above Layout1; pointer input goes to Layout1
+  Layout2->setObjectName(QStringLiteral("Layout2"));
+  Layout2->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+  StatusBar1 = Make<QWidget>(this, "StatusBar1");
+  Label1 = Make<QLabel>(StatusBar1, "Label1");
+  Label2 = Make<QLabel>(StatusBar1, "Label2");
+
+  Selection1 = Make<TSelection>(this, "Selection1");
+  Selection1->setGeometry(256, 184, 50, 50);
+  Selection1->raise();
+
+  OpenDialog1 = Make<QFileDialog>(this, "OpenDialog1");
+  OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+  OpenDialog1->setDefaultSuffix(QStringLiteral("jww"));
+  OpenDialog1->setNameFilter(QStringLiteral("Jw_cad図面ファイル (*.[jJ][wW][wW])"));
+
+  connect(SmallScrollBar1, &TSmallScrollBar::Change, this, &TForm1::SmallScrollBar1Change);
+  connect(SmallScrollBar2, &TSmallScrollBar::Change, this, &TForm1::SmallScrollBar2Change);
+  PlaceControls();
+}
+
+void TForm1::BuildToolRow(int n) {
+  const bool first = n == 1;
+  QWidget* row = Make<QWidget>(this, first ? "Panel2" : "Panel3");
+  QWidget* colorPanel = Make<QWidget>(row, first ? "Panel4" : "Panel1");
+  auto* colors = Make<TColorComboBox>(colorPanel, first ? "ColorComboBox1" : "ColorComboBox2");
+  auto* slider = Make<TSmallScrollBar>(colorPanel, first ? "SmallScrollBar1" : "SmallScrollBar2");
+  auto* button = Make<QPushButton>(row, first ? "Button1" : "Button2");
+  button->setText(QStringLiteral("参照"));
+  auto* files = Make<QComboBox>(row, first ? "ComboBox1" : "ComboBox2");
+  (first ? Panel2 : Panel3) = row;
+  (first ? Panel4 : Panel1) = colorPanel;
+  (first ? ColorComboBox1 : ColorComboBox2) = colors;
+  (first ? SmallScrollBar1 : SmallScrollBar2) = slider;
+  (first ? Button1 : Button2) = button;
+  (first ? ComboBox1 : ComboBox2) = files;
+}
+
+// Children are placed by hand, at once: the drawing area's size is read
+// while the window is still hidden.
+void TForm1::PlaceControls() {
+  const int w = width(), h = height();
+  for (QWidget* row : {Panel2, Panel3}) {
+    row->setGeometry(0, row == Panel2 ? 0 : kRowHeight, w, kRowHeight);
+    const bool first = row == Panel2;
+    (first ? Panel4 : Panel1)->setGeometry(0, 0, kColorWidth, kRowHeight);
+    (first ? ColorComboBox1 : ColorComboBox2)->setGeometry(0, 0, kColorWidth, kColorHeight);
+    (first ? SmallScrollBar1 : SmallScrollBar2)
+        ->setGeometry(0, kColorHeight, kColorWidth, kRowHeight - kColorHeight);
+    (first ? Button1 : Button2)->setGeometry(kColorWidth, 0, kButtonWidth, kRowHeight);
+    const int listLeft = kColorWidth + kButtonWidth;
+    (first ? ComboBox1 : ComboBox2)->setGeometry(listLeft, 0, std::max(0, w - listLeft), kRowHeight);
+  }
+  const int areaTop = 2 * kRowHeight;
+  Layout1->setGeometry(0, areaTop, w, std::max(0, h - areaTop - kStatusHeight));
+  Layout2->setGeometry(0, 0, Layout1->width(), Layout1->height());
+  StatusBar1->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
+  Label1->setGeometry(0, 0, kLabel1Width, kStatusHeight);
+  Label2->setGeometry(kLabel1Width, 0, std::max(0, w - kLabel1Width), kStatusHeight);
+}
+
+void TForm1::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  PlaceControls();
+}
+
+// --- Start-up ------------------------------------------------------------------
+
+void TForm1::FormCreate() {
+  SetPlaces();
+  OpenIniFile();
+
+  // The view centred on the origin at scale 1, the start extent; also the
+  // empty current file and text variables, which nothing reads before the
+  // reference list is loaded.
+  InitSharedStateStartValues(Layout1->width(), Layout1->height());
+
+  MouseBtnState = 0;
+  MouseBtnX = 0.0;
+  MouseBtnY = 0.0;
+  mwheel1 = 1;
+  mwheel2 = 2.0;
+  Layout1->ReleaseImage();
+  Layout2->ReleaseImage();
+  RepBmp1 = RepBmp2 = WrkBmp = QImage();
+
+  // The default set-ups of the further formats and of JWW run here.
+
+  colback = 0;
+  coljww = 2;
+  ltypjww = 2;
+  ltypmmdot = 0.035;
+  c300dpi = 0;
+  coljwc = 1;
+  coljws = 1;
+  ltypjwc = 1;
+  ltypjws = 1;
+
+  CreateDocuments();
+  CreateAttributeTable();
+
+  JwType = 0;
+  ref_file.clear();
+
+  GetRefFileName();
+  RefFileOpen();
+
+  CreateImageFolders();
+}
+
+// Program file, its folder, the settings file and the parent of the image
+// folders: the program folder, or the user's folders when it is read-only.
+void TForm1::SetPlaces() {
+  AppExeName = appExeName_.toStdU16String();
+  AppFolder = ExtractFilePath(AppExeName);
+  std::u16string imageParent = AppFolder;
+  if (FolderWritable(AppFolder)) {
+    IniFile = ChangeFileExt(AppExeName, u".ini");
+  } else {
+    MakeFolder(UserConfigFolder());
+    IniFile = UserConfigFolder() + u"zemlovar.ini";
+    imageParent = UserCacheFolder();
+  }
+  imageFolder_[0] = imageParent + u"TEMP1/";
+  imageFolder_[1] = imageParent + u"TEMP2/";
+}
+
+void TForm1::CreateAttributeTable() {
+  GAtt = new TgraAttribute();
+  GAtt->SetDisplayMode(true);
+  GAtt->SetBackColor(colback);  // before the default pens, which depend on it
+  GAtt->SetDefaultColor();
+  GAtt->SetDefaultLayer();
+  GAtt->SetDefaultWidth();
+  GAtt->SetDefaultTenR();
+  GAtt->SetDefaultLtype();
+  GAtt->SetDispHojo(1);
+  GAtt->SetDispKijun(1);
+  GAtt->SetGrayColor(0xFF808080);
+}
+
+// The documents, created in this order: JwcData, JwkData, JwwData1,
+// JwwData2, JwsData; freed in the same order.
+void TForm1::CreateDocuments() {}
+
+void TForm1::FreeDocuments() {}
+
+// The image folders of drawing 1 and 2; a failure leaves the folder to the
+// reader, which then writes nothing there.
+void TForm1::CreateImageFolders() {
+  for (const std::u16string& folder : imageFolder_) MakeFolder(folder);
+}
+
+// Removes each image folder that is empty; one that holds anything stays.
+void TForm1::RemoveImageFolders() {
+  for (const std::u16string& folder : imageFolder_)
+    QDir().rmdir(QString::fromStdU16String(folder));
+}
+
+void TForm1::FormShow() {
+  Label1->clear();
+  Label2->clear();
+  Selection1->hide();
+}
+
+void TForm1::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!e->spontaneous()) FormShow();
+}
+
+// --- Close ---------------------------------------------------------------------
+
+void TForm1::FormClose() {
+  closed_ = true;
+  SaveIniFile();
+
+  Layout1->ReleaseImage();
+  Layout2->ReleaseImage();
+  delete Graph;
+  Graph = nullptr;
+  RepBmp1 = RepBmp2 = WrkBmp = QImage();
+
+  RefList.clear();
+  RefListN = 0;
+
+  delete GAtt;
+  GAtt = nullptr;
+
+  RemoveImageFolders();
+  FreeDocuments();
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+  if (!closed_) FormClose();
+  e->accept();
+}
+
+// --- Opacity sliders -----------------------------------------------------------
+
+void TForm1::SmallScrollBar1Change() { Layout1->SetOpacity(SmallScrollBar1->Value()); }
+
+void TForm1::SmallScrollBar2Change() { Layout2->SetOpacity(SmallScrollBar2->Value()); }
 
 }  // namespace zv

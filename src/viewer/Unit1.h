@@ -1,15 +1,124 @@
-// The main window of the comparison viewer.
+// The main window of the comparison viewer: two tool rows (colour list,
+// opacity slider, browse button and file list per drawing), the drawing area
+// with one layer image per drawing, the status bar. The window owns every
+// long-lived object (documents, attribute table), reads its settings file at
+// creation and writes it back at once and again at close.
 #pragma once
 
-#include <QMainWindow>
+#include "viewer/Controls.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QComboBox;
+class QFileDialog;
+class QLabel;
+class QPushButton;
 
 namespace zv {
 
-class TForm1 : public QMainWindow {
+class CloseOnSignals;
+
+class TForm1 : public QWidget {
   Q_OBJECT
  public:
-  explicit TForm1(QWidget* parent = nullptr);
+  // appExeName: the program file; its folder is the program folder.
+  explicit TForm1(const QString& appExeName, QWidget* parent = nullptr);
   ~TForm1() override;
+
+  // Components.
+  QWidget* StatusBar1;
+  QLabel* Label1;
+  QLabel* Label2;
+  QWidget* Panel2;
+  QWidget* Panel4;
+  TColorComboBox* ColorComboBox1;
+  TSmallScrollBar* SmallScrollBar1;
+  QPushButton* Button1;
+  QComboBox* ComboBox1;
+  QWidget* Panel3;
+  QWidget* Panel1;
+  TColorComboBox* ColorComboBox2;
+  TSmallScrollBar* SmallScrollBar2;
+  QPushButton* Button2;
+  QComboBox* ComboBox2;
+  TLayout* Layout1;
+  TLayout* Layout2;
+  TSelection* Selection1;
+  QFileDialog* OpenDialog1;
+
+  // Fields.
+  std::u16string IniFile;
+  std::u16string ZFolder;
+  int32_t MouseBtnState = 0;
+  double MouseBtnX = 0.0;
+  double MouseBtnY = 0.0;
+  int32_t mwheel1 = 1;
+  double mwheel2 = 2.0;
+  double DrawRBx1 = 0.0;
+  double DrawRBy1 = 0.0;
+  double DrawRBx2 = 0.0;
+  double DrawRBy2 = 0.0;
+  // The layer images live in their layouts; a null image is none.
+  QImage& im1() { return Layout1->LayerImage(); }
+  QImage& im2() { return Layout2->LayerImage(); }
+  QImage RepBmp1;
+  QImage RepBmp2;
+  QImage WrkBmp;
+  int32_t colback = 0;
+  int32_t coljww = 2;
+  int32_t ltypjww = 2;
+  int32_t c300dpi = 0;
+  int32_t coljwc = 1;
+  int32_t coljws = 1;
+  int32_t ltypjwc = 1;
+  int32_t ltypjws = 1;
+  double ltypmmdot = 0.035;
+  std::u16string ref_file;
+  int32_t JwType = 0;
+
+  void FormCreate();
+  void FormShow();
+  void FormClose();
+  void OpenIniFile();
+  void SaveIniFile();
+  void GetRefFileName();
+  void RefFileOpen();
+  void SmallScrollBar1Change();
+  void SmallScrollBar2Change();
+
+  // The image folder of drawing 1 or 2 (n = 1, 2), ending in "/".
+  const std::u16string& ImageFolder(int n) const { return imageFolder_[n - 1]; }
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void BuildControls();
+  void BuildToolRow(int n);
+  void PlaceControls();
+  void SetPlaces();
+  void ApplyIniValues(const class MemIniFile& ini);
+  void CreateDocuments();
+  void FreeDocuments();
+  void CreateAttributeTable();
+  void CreateImageFolders();
+  void RemoveImageFolders();
+
+  QString appExeName_;
+  std::u16string imageFolder_[2];
+  std::unique_ptr<CloseOnSignals> closeOnSignals_;
+  bool shown_ = false;
+  bool closed_ = false;
 };
+
+// The window, while it exists.
+inline TForm1* Form1 = nullptr;
 
 }  // namespace zv

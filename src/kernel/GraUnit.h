@@ -1,0 +1,177 @@
+// The renderer: TGraph draws a drawing's entities onto one canvas. Pixel
+// primitives (names beginning G) call the canvas directly; drawing-unit
+// primitives (names beginning GL) clip against the view window, map to pixels
+// with GLTransPt and end in the pixel primitives. Graph is the current one.
+// The operations are spread over GraUnit*.cpp, one file per group below.
+#pragma once
+
+#include "kernel/UnitVal.h"
+#include "platform/Canvas.h"
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zv {
+
+// Result codes of the drawing-unit primitives; callers do not act on them.
+enum : int32_t {
+  GLDrawn = 0,    // drawn
+  GLOutside = 1,  // outside the view window, nothing drawn
+  GLDot = 2,      // at most the dot threshold on screen: a one-pixel dot
+  GLNothing = 3   // nothing to draw
+};
+
+// An image text "^@BM<path>,w,h,drx,dry,drr,dan": its parts, or the
+// defaults (empty path, 0, drr 1). False for the long form (a third number).
+bool SepJwwImgMoji(std::u16string_view s, std::u16string& path, double& w, double& h,
+                   double& drx, double& dry, double& drr, double& dan);
+
+class TGraph {
+ public:
+  Canvas* C;  // not owned
+
+  // Line-type phase: the last patterned segment's layer, type, cut end,
+  // pattern entry and length used of it.
+  int32_t LastLay = 0;
+  int32_t LastTyp = 0;
+  double LastX = 0.0;
+  double LastY = 0.0;
+  int32_t LastSeg = 0;
+  double LastLen = 0.0;
+
+  StrokeBrush br0;  // the one-pixel dot brush, in the last pen's colour
+
+  // Curves wholly beyond one edge of the view are answered without building
+  // their points; the results and pixels are the same either way.
+  bool CullShapes = true;
+
+  explicit TGraph(Canvas* Ca);  // Create
+  virtual ~TGraph();            // Destroy
+  TGraph(const TGraph&) = delete;
+  TGraph& operator=(const TGraph&) = delete;
+
+  // --- Core (GraUnit.cpp): pen set-up, mapping, pixel primitives ---------
+  void GCls(uint32_t col);
+  void GLTransPt(double x1, double y1, double& x2, double& y2) const;
+  void GPenSet(uint32_t col, uint32_t typ, uint32_t wid);
+  void GLPenSet(int32_t lay, int32_t col, int32_t typ, double wid);
+  void GLPenSet(int32_t lay, int32_t col, int32_t typ, double wid, uint32_t dcol);
+  void GLine(double x1, double y1, double x2, double y2);
+  void GTen(double x, double y);
+  void GBox(double x1, double y1, double x2, double y2);
+  void GRBox(double x1, double y1, double x2, double y2, double rx, double ry);
+  void GCircle(double x, double y, double r);
+  void GEllipse(double x1, double y1, double x2, double y2);
+  void GArc(double x, double y, double r, double sa, double da);
+  void GEllipseArc(double x, double y, double rx, double ry, double sa, double da);
+  void GPolyline();
+  void GPolygon();
+  void GSolid();
+
+  // --- Drawing-unit shapes (GraUnit_Shapes.cpp) ----------------------------
+  int32_t GLLine(double x1, double y1, double x2, double y2);
+  int32_t GLBox(double x1, double y1, double x2, double y2);
+  int32_t GLBoxA(double x1, double y1, double x2, double y2, double a);
+  int32_t GLEllipse(double cx, double cy, double r, double h, double a);
+  int32_t GLEllipseArc(double cx, double cy, double r, double h, double a, double sa, double da);
+  int32_t GLEllipseBL(double cx, double cy, double r, double h, double a, double bx, double by,
+                      double b1, double b2, double b3, double b4, double sc);
+  int32_t GLEllipseArcBL(double cx, double cy, double r, double h, double a, double sa,
+                         double da, double bx, double by, double b1, double b2, double b3,
+                         double b4, double sc);
+  int32_t GLPolyline();
+  int32_t GLSolid();
+  int32_t GLSolidCircle(double cx, double cy, double r);
+  int32_t GLSolidArc(int32_t sty, double cx, double cy, double r, double h, double a, double sa,
+                     double da, double zf);
+  int32_t GLSolidArcBL(int32_t sty, double cx, double cy, double r, double h, double a,
+                       double sa, double da, double zf, double bx, double by, double b1,
+                       double b2, double b3, double b4, double sc);
+
+  // --- Line types (GraUnit_LineType.cpp) -----------------------------------
+  void GLSetDT();
+  int32_t GLLineDT(int32_t lay, int32_t typ, double x1, double y1, double x2, double y2);
+  int32_t GLEllipseArcDT(int32_t lay, int32_t typ, double cx, double cy, double r, double h,
+                         double a, double sa, double da);
+  int32_t GLEllipseArcBLDT(int32_t lay, int32_t typ, double cx, double cy, double r, double h,
+                           double a, double sa, double da, double bx, double by, double b1,
+                           double b2, double b3, double b4, double sc);
+
+  // --- Texts (GraUnit_Text*.cpp) -------------------------------------------
+
+  // --- Point markers (GraUnit_Marker.cpp) ----------------------------------
+  int32_t GLTenMarker(double x, double y, int32_t kf, int32_t pc, double a, double ba,
+                      int32_t lay, int32_t col, int32_t wd, uint32_t dcol);
+
+  // --- Images (GraUnit_Image.cpp) ------------------------------------------
+  int32_t GLImage(double x1, double y1, double x2, double y2, int32_t Fm, std::u16string_view fn);
+  int32_t GLImage2(double x1, double y1, double x2, double y2, double drx, double dry,
+                   double drr, double dan, std::u16string_view fn);
+
+ private:
+  // Shared by the groups.
+  struct Block {  // (X, Y) -> ((b1·X + bx + b2·Y)/sc, (b3·X + by + b4·Y)/sc)
+    double bx, by, b1, b2, b3, b4, sc;
+    void Map(double& x, double& y) const;
+    bool Finite() const;
+  };
+  struct Pixels {
+    double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+  };
+  template <typename... T>
+  static bool AllFinite(T... v) {
+    return (std::isfinite(v) && ...);
+  }
+  int32_t CutToPixels(double& x1, double& y1, double& x2, double& y2, Pixels& p);
+  bool DegradeBox(double x1, double y1, double x2, double y2);
+  void DrawPixelList(bool fill);
+  void SetStrokeColor(uint32_t col);
+
+  // Shapes.
+  struct Visible {
+    bool any = false;  // a segment is visible
+    bool cut = false;  // a segment was cut or invisible
+    double length = 0.0, endX = 0.0, endY = 0.0;
+  };
+  void PutPoint(double x, double y, const Block* b = nullptr);
+  void PutEllipse(double cx, double cy, double r, double h, double a, double t0, double step,
+                  const Block* b);
+  int32_t DrawPointList(bool fill);
+  bool BeyondView(double cx, double cy, double R, const Block* b) const;
+  int32_t EllipseArc(double cx, double cy, double r, double h, double a, double t0,
+                     double step, const Block* b);
+  int32_t SolidArc(int32_t sty, double cx, double cy, double r, double h, double a, double sa,
+                   double da, double zf, const Block* b);
+  Visible MeasureChain(size_t n) const;
+  bool CoversViewCentre(size_t n) const;
+  void MapForFill(size_t n);
+
+  // Line types.
+  struct Pattern;
+  bool LoadPattern(int32_t typ, Pattern& p) const;
+  void WalkPattern(const Pattern& p, int32_t& k, double& used, double x1, double y1, double x2,
+                   double y2);
+  int32_t ArcDT(int32_t lay, int32_t typ, double cx, double cy, double r, double h, double a,
+                double sa, double da, const Block* b);
+
+  // Point markers.
+  int32_t MarkerStrokes(std::span<const double> uv, double x, double y, double s, double a);
+  int32_t MarkerOutline(std::span<const double> uv, double x, double y, double s, double a,
+                        bool fill, std::optional<uint32_t> fillColor);
+  int32_t MarkerCircle(double x, double y, double r, bool disc, std::optional<uint32_t> discColor);
+
+  // Scratch lists, kept with their capacity between calls.
+  std::vector<PointF> pts_;            // PolyBuf as the canvas takes it
+  std::vector<TGraph_Point> clipped_;  // scratch of the fill clipping
+  std::vector<TGraph_Point> clipTmp_;
+};
+
+// The current renderer; the viewer replaces it for every layer image.
+inline TGraph* Graph = nullptr;
+
+}  // namespace zv

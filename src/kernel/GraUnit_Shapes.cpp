@@ -1,0 +1,407 @@
+// Drawing-unit shapes: lines, boxes, ellipses and arcs as chains of 72 chords,
+// chains and filled polygons of GPointBuf, filled circles and arc areas, and
+// their block-transformed forms. Non-finite input draws nothing (result 3).
+#include "kernel/ClipUnit.h"
+#include "kernel/Func_.h"
+#include "kernel/GraUnit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace zv {
+namespace {
+
+constexpr double kStep5Deg = 0.08726646259971647;  // 5 degrees
+constexpr int kArcPoints = 73;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+int32_t ClipView(double& x1, double& y1, double& x2, double& y2) {
+  return ClipLine(x1, y1, x2, y2, ViewMinX, ViewMinY, ViewMaxX, ViewMaxY);
+}
+
+int32_t RegionCode(const TGraph_Point& p) {
+  return ClipSub(p.x, p.y, ViewMinX, ViewMinY, ViewMaxX, ViewMaxY);
+}
+
+// The count of GPointBuf that may be read.
+size_t PointCount() {
+  return static_cast<size_t>(std::clamp<int64_t>(GPointBufN, 0, int64_t(GPointBuf.size())));
+}
+
+bool AllBeyondOneEdge(size_t n) {
+  int32_t code = 15;
+  for (size_t i = 0; i < n && code != 0; ++i) code &= RegionCode(GPointBuf[i]);
+  return code != 0;
+}
+
+// Keeps the part of polygon `in` on one side of an axis-parallel line
+// (Sutherland-Hodgman): axis 0 is x, 1 is y; keepAbove keeps values >= bound.
+void ClipPolygonEdge(const std::vector<TGraph_Point>& in, std::vector<TGraph_Point>& out,
+                     int axis, double bound, bool keepAbove) {
+  auto coord = [axis](const TGraph_Point& p) { return axis == 0 ? p.x : p.y; };
+  auto inside = [&](const TGraph_Point& p) {
+    return keepAbove ? coord(p) >= bound : coord(p) <= bound;
+  };
+  auto cross = [&](const TGraph_Point& a, const TGraph_Point& b) {
+    const double t = (bound - coord(a)) / (coord(b) - coord(a));
+    return axis == 0 ? TGraph_Point{bound, a.y + t * (b.y - a.y)}
+                     : TGraph_Point{a.x + t * (b.x - a.x), bound};
+  };
+  out.clear();
+  for (size_t i = 0; i < in.size(); ++i) {
+    const TGraph_Point& prev = in[(i + in.size() - 1) % in.size()];
+    const TGraph_Point& cur = in[i];
+    if (inside(cur) != inside(prev)) out.push_back(cross(prev, cur));
+    if (inside(cur)) out.push_back(cur);
+  }
+}
+
+}  // namespace
+
+void TGraph::Block::Map(double& x, double& y) const {
+  const double X = x;
+  const double Y = y;
+  x = (b1 * X + bx + b2 * Y) / sc;
+  y = (b3 * X + by + b4 * Y) / sc;
+}
+
+bool TGraph::Block::Finite() const { return AllFinite(bx, by, b1, b2, b3, b4, sc); }
+
+// Cuts the segment to the view and maps its ends to pixels p: GLOutside
+// when invisible, GLNothing when not finite, GLDot after drawing the dot of a
+// visible part at most 2 pixels long (|dx| + |dy|), else GLDrawn with the cut
+// ends in x1 to y2.
+int32_t TGraph::CutToPixels(double& x1, double& y1, double& x2, double& y2, Pixels& p) {
+  if (!AllFinite(x1, y1, x2, y2)) return GLNothing;
+  if (ClipView(x1, y1, x2, y2) == 2) return GLOutside;
+  GLTransPt(x1, y1, p.x1, p.y1);
+  GLTransPt(x2, y2, p.x2, p.y2);
+  if (!AllFinite(p.x1, p.y1, p.x2, p.y2)) return GLNothing;
+  if (std::fabs(p.x2 - p.x1) + std::fabs(p.y2 - p.y1) <= 2.0) {
+    GTen(p.x1, p.y1);
+    return GLDot;
+  }
+  return GLDrawn;
+}
+
+int32_t TGraph::GLLine(double x1, double y1, double x2, double y2) {
+  Pixels p;
+  const int32_t r = CutToPixels(x1, y1, x2, y2, p);
+  if (r == GLDrawn) GLine(p.x1, p.y1, p.x2, p.y2);
+  return r;
+}
+
+void TGraph::PutPoint(double x, double y, const Block* b) {
+  if (b) b->Map(x, y);
+  GPointBuf.push_back({x, y});
+  GPointBufN = static_cast<int32_t>(GPointBuf.size());
+}
+
+// Draws GPointBuf as a chain or a filled polygon, then empties it.
+int32_t TGraph::DrawPointList(bool fill) {
+  const int32_t r = fill ? GLSolid() : GLPolyline();
+  GPointBuf.clear();
+  GPointBufN = 0;
+  return r;
+}
+
+int32_t TGraph::GLBox(double x1, double y1, double x2, double y2) {
+  if (!AllFinite(x1, y1, x2, y2)) return GLNothing;
+  if (ClipPreLine(x1, y1, x2, y2, ViewMinX, ViewMinY, ViewMaxX, ViewMaxY) == 0) {
+    double p1x, p1y, p2x, p2y;
+    GLTransPt(x1, y1, p1x, p1y);
+    GLTransPt(x2, y2, p2x, p2y);
+    if (std::fabs(p2x - p1x) + std::fabs(p2y - p1y) <= 2.0) {
+      GTen(p1x, p1y);
+      return GLDot;
+    }
+    GBox(p1x, p1y, p2x, p2y);
+    return GLDrawn;
+  }
+  GPointBuf.clear();
+  PutPoint(x1, y1);
+  PutPoint(x2, y1);
+  PutPoint(x2, y2);
+  PutPoint(x1, y2);
+  PutPoint(x1, y1);
+  return DrawPointList(false);
+}
+
+int32_t TGraph::GLBoxA(double x1, double y1, double x2, double y2, double a) {
+  if (!AllFinite(x1, y1, x2, y2, a)) return GLNothing;
+  GPointBuf.clear();
+  PutPoint(x1, y1);
+  for (const auto& [x, y] : {std::pair{x2, y1}, std::pair{x2, y2}, std::pair{x1, y2}}) {
+    double X, Y;
+    Rev(X, Y, x, y, x1, y1, a);
+    PutPoint(X, Y);
+  }
+  PutPoint(x1, y1);
+  return DrawPointList(false);
+}
+
+// Appends the 73 points c + R_a(r·cos t, r·h·sin t), t from t0 growing by
+// step (repeated addition), each mapped through b when given.
+void TGraph::PutEllipse(double cx, double cy, double r, double h, double a, double t0,
+                        double step, const Block* b) {
+  double t = t0;
+  for (int i = 0; i < kArcPoints; ++i) {
+    const double u = r * std::cos(t);
+    const double v = r * h * std::sin(t);
+    PutPoint(cx + RevX(u, v, 0.0, 0.0, a), cy + RevY(u, v, 0.0, 0.0, a), b);
+    t += step;
+  }
+}
+
+int32_t TGraph::EllipseArc(double cx, double cy, double r, double h, double a, double t0,
+                           double step, const Block* b) {
+  if (!AllFinite(cx, cy, r, h, a, t0, step) || (b && !b->Finite())) return GLNothing;
+  if (BeyondView(cx, cy, std::max(std::fabs(r), std::fabs(r * h)), b)) return GLOutside;
+  GPointBuf.clear();
+  PutEllipse(cx, cy, r, h, a, t0, step, b);
+  return DrawPointList(false);
+}
+
+// True when the square of half-width R about (cx, cy), mapped through b,
+// lies wholly beyond one edge of the view: every point of a curve inside it
+// would be rejected together, so none need building. Off with CullShapes.
+bool TGraph::BeyondView(double cx, double cy, double R, const Block* b) const {
+  if (!CullShapes) return false;
+  double minX = kInf, minY = kInf, maxX = -kInf, maxY = -kInf;
+  for (const auto& [dx, dy] : {std::pair{-R, -R}, {R, -R}, {R, R}, {-R, R}}) {
+    double x = cx + dx, y = cy + dy;
+    if (b) b->Map(x, y);
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+  }
+  // A margin far above the rounding of the points themselves.
+  const double tol = 1e-9 * (1.0 + R + std::fabs(minX) + std::fabs(maxX) + std::fabs(minY) +
+                             std::fabs(maxY));
+  return maxX + tol < ViewMinX || minX - tol > ViewMaxX || maxY + tol < ViewMinY ||
+         minY - tol > ViewMaxY;
+}
+
+int32_t TGraph::GLEllipse(double cx, double cy, double r, double h, double a) {
+  return EllipseArc(cx, cy, r, h, a, 0.0, kStep5Deg, nullptr);
+}
+
+int32_t TGraph::GLEllipseArc(double cx, double cy, double r, double h, double a, double sa,
+                             double da) {
+  return EllipseArc(cx, cy, r, h, a, sa, da / 72.0, nullptr);
+}
+
+int32_t TGraph::GLEllipseBL(double cx, double cy, double r, double h, double a, double bx,
+                            double by, double b1, double b2, double b3, double b4, double sc) {
+  const Block b{bx, by, b1, b2, b3, b4, sc};
+  return EllipseArc(cx, cy, r, h, a, 0.0, kStep5Deg, &b);
+}
+
+int32_t TGraph::GLEllipseArcBL(double cx, double cy, double r, double h, double a, double sa,
+                               double da, double bx, double by, double b1, double b2, double b3,
+                               double b4, double sc) {
+  const Block b{bx, by, b1, b2, b3, b4, sc};
+  return EllipseArc(cx, cy, r, h, a, sa, da / 72.0, &b);
+}
+
+int32_t TGraph::GLPolyline() {
+  const size_t n = PointCount();
+  if (n <= 1) return GLNothing;
+  if (AllBeyondOneEdge(n)) return GLOutside;
+
+  const Visible v = MeasureChain(n);
+  if (!v.any) return GLOutside;
+  if (v.length <= 2.0) {
+    GTen(v.endX, v.endY);
+    return GLDot;
+  }
+
+  // Draw: every cut ends a run, so a chain never joins across the outside.
+  auto flush = [this] {
+    if (PolyBuf.size() >= 2) GPolyline();
+    PolyBuf.clear();
+    PolyBufN = 0;
+  };
+  flush();
+  for (size_t i = 1; i < n; ++i) {
+    double x1 = GPointBuf[i - 1].x, y1 = GPointBuf[i - 1].y;
+    double x2 = GPointBuf[i].x, y2 = GPointBuf[i].y;
+    const int32_t cut = ClipView(x1, y1, x2, y2);
+    double p1x, p1y, p2x, p2y;
+    GLTransPt(x1, y1, p1x, p1y);
+    GLTransPt(x2, y2, p2x, p2y);
+    if (cut == 2 || !AllFinite(p1x, p1y, p2x, p2y)) {
+      flush();
+      continue;
+    }
+    if (PolyBuf.empty()) PolyBuf.push_back({float(p1x), float(p1y)});
+    PolyBuf.push_back({float(p2x), float(p2y)});
+    PolyBufN = static_cast<int32_t>(PolyBuf.size());
+    if (cut == 1) flush();
+  }
+  flush();
+  return GLDrawn;
+}
+
+// The visible part of the chain of the first n points of GPointBuf: its
+// length in pixels, the pixel end of its last visible segment, and whether
+// any segment was cut or lay outside.
+TGraph::Visible TGraph::MeasureChain(size_t n) const {
+  Visible v;
+  for (size_t i = 1; i < n; ++i) {
+    double x1 = GPointBuf[i - 1].x, y1 = GPointBuf[i - 1].y;
+    double x2 = GPointBuf[i].x, y2 = GPointBuf[i].y;
+    const int32_t cut = ClipView(x1, y1, x2, y2);
+    v.cut = v.cut || cut != 0;
+    if (cut == 2) continue;
+    double p1x, p1y, p2x, p2y;
+    GLTransPt(x1, y1, p1x, p1y);
+    GLTransPt(x2, y2, p2x, p2y);
+    if (!AllFinite(p1x, p1y, p2x, p2y)) continue;
+    v.length += std::hypot(p2x - p1x, p2y - p1y);
+    v.endX = p2x;
+    v.endY = p2y;
+    v.any = true;
+  }
+  return v;
+}
+
+// True when the view's centre lies inside the polygon of the first n points
+// (non-zero winding, the fill rule of the canvas).
+bool TGraph::CoversViewCentre(size_t n) const {
+  const double px = (ViewMinX + ViewMaxX) / 2.0;
+  const double py = (ViewMinY + ViewMaxY) / 2.0;
+  int winding = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const TGraph_Point& a = GPointBuf[i];
+    const TGraph_Point& b = GPointBuf[(i + 1) % n];
+    const double side = (b.x - a.x) * (py - a.y) - (px - a.x) * (b.y - a.y);
+    if (a.y <= py && b.y > py && side > 0) ++winding;
+    if (a.y > py && b.y <= py && side < 0) --winding;
+  }
+  return winding != 0;
+}
+
+int32_t TGraph::GLSolid() {
+  size_t n = PointCount();
+  if (n <= 2) return GLNothing;
+  GPointBuf.resize(n);
+  for (const TGraph_Point& p : GPointBuf)
+    if (!AllFinite(p.x, p.y)) return GLNothing;
+  const TGraph_Point first = GPointBuf.front();
+  const TGraph_Point last = GPointBuf.back();
+  if (!GetSamePos(first.x, first.y, last.x, last.y)) {
+    GPointBuf.push_back(first);
+    ++n;
+  }
+  GPointBufN = static_cast<int32_t>(n);
+  if (AllBeyondOneEdge(n)) return GLOutside;
+
+  // A tiny visible outline is a dot, unless the polygon reaches out of the
+  // view and covers its centre.
+  const Visible v = MeasureChain(n);
+  if (v.any && v.length <= 2.0 && !(v.cut && CoversViewCentre(n))) {
+    GTen(v.endX, v.endY);
+    return GLDot;
+  }
+  MapForFill(n);
+  GSolid();
+  PolyBuf.clear();
+  PolyBufN = 0;
+  return GLDrawn;
+}
+
+// PolyBuf := the first n points of GPointBuf in pixels. A polygon reaching
+// far beyond the view is first cut to the view widened by 2 pixels, which
+// fills the same pixels without handing huge numbers to the canvas.
+void TGraph::MapForFill(size_t n) {
+  const double far = 8192.0 / ViewScale;
+  const bool reachesFar = std::any_of(GPointBuf.begin(), GPointBuf.begin() + n, [far](auto& p) {
+    return p.x < ViewMinX - far || p.x > ViewMaxX + far || p.y < ViewMinY - far ||
+           p.y > ViewMaxY + far;
+  });
+  const std::vector<TGraph_Point>* pts = &GPointBuf;
+  if (reachesFar) {
+    const double m = 2.0 / ViewScale;
+    clipped_.assign(GPointBuf.begin(), GPointBuf.begin() + n);
+    ClipPolygonEdge(clipped_, clipTmp_, 0, ViewMinX - m, true);
+    ClipPolygonEdge(clipTmp_, clipped_, 0, ViewMaxX + m, false);
+    ClipPolygonEdge(clipped_, clipTmp_, 1, ViewMinY - m, true);
+    ClipPolygonEdge(clipTmp_, clipped_, 1, ViewMaxY + m, false);
+    pts = &clipped_;
+    n = clipped_.size();
+  }
+  PolyBuf.clear();
+  for (size_t i = 0; i < n; ++i) {
+    double px, py;
+    GLTransPt((*pts)[i].x, (*pts)[i].y, px, py);
+    if (!AllFinite(px, py)) break;
+    PolyBuf.push_back({float(px), float(py)});
+  }
+  if (PolyBuf.size() < n) PolyBuf.clear();
+  PolyBufN = static_cast<int32_t>(PolyBuf.size());
+}
+
+int32_t TGraph::GLSolidCircle(double cx, double cy, double r) {
+  if (!AllFinite(cx, cy, r)) return GLNothing;
+  if (r * ViewScale <= 2.0) {
+    double px, py;
+    GLTransPt(cx, cy, px, py);
+    GTen(px, py);
+    return GLDot;
+  }
+  if (BeyondView(cx, cy, r, nullptr)) return GLOutside;
+  GPointBuf.clear();
+  PutEllipse(cx, cy, r, 1.0, 0.0, 0.0, kStep5Deg, nullptr);
+  return DrawPointList(true);
+}
+
+int32_t TGraph::SolidArc(int32_t sty, double cx, double cy, double r, double h, double a,
+                         double sa, double da, double zf, const Block* b) {
+  if (!AllFinite(cx, cy, r, h, a, sa, da, zf) || (b && !b->Finite())) return GLNothing;
+  auto is = [zf](double v) { return std::fabs(zf - v) <= 1e-14; };
+  const bool ring = sty == 105 || sty == 106;
+  if (!ring && sty != 101 && sty != 111) return GLNothing;
+  // The inner arc of a ring keeps the flattening (105) or the ring width
+  // (106); a zero inner radius (106 would divide by it) gives the sector.
+  double hi = h;
+  if (sty == 106) hi = std::fabs(zf) <= 1e-14 ? 1.0 : (r * h - r) / zf + 1.0;
+  const bool corner = sty == 101 && !is(100.0) && !is(0.0) && !is(5.0);
+  double R = std::max(std::fabs(r), std::fabs(r * h));
+  if (ring) R = std::max({R, std::fabs(zf), std::fabs(zf * hi)});
+  if (!corner && BeyondView(cx, cy, R, b)) return GLOutside;
+
+  GPointBuf.clear();
+  if (!ring && is(100.0)) {
+    PutEllipse(cx, cy, r, h, a, 0.0, kStep5Deg, b);
+  } else {
+    PutEllipse(cx, cy, r, h, a, sa, da / 72.0, b);
+  }
+  if (sty == 101 && is(0.0)) {
+    PutPoint(cx, cy, b);
+  } else if (corner) {
+    double sx, sy, ex, ey, vx, vy;
+    GetEllipseOutVertex(sx, sy, ex, cx, cy, r, h, sa, da, a, ey, vx, vy);
+    PutPoint(vx, vy, b);
+  } else if (ring) {
+    PutEllipse(cx, cy, zf, hi, a, sa + da, -da / 72.0, b);
+    if (!b) PutPoint(GPointBuf.front().x, GPointBuf.front().y);
+  }
+  return DrawPointList(sty != 111);
+}
+
+int32_t TGraph::GLSolidArc(int32_t sty, double cx, double cy, double r, double h, double a,
+                           double sa, double da, double zf) {
+  return SolidArc(sty, cx, cy, r, h, a, sa, da, zf, nullptr);
+}
+
+int32_t TGraph::GLSolidArcBL(int32_t sty, double cx, double cy, double r, double h, double a,
+                             double sa, double da, double zf, double bx, double by, double b1,
+                             double b2, double b3, double b4, double sc) {
+  const Block b{bx, by, b1, b2, b3, b4, sc};
+  return SolidArc(sty, cx, cy, r, h, a, sa, da, zf, &b);
+}
+
+}  // namespace zv

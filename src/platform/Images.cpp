@@ -1,0 +1,97 @@
+#include "platform/Images.h"
+
+#include "platform/Files.h"
+
+#include <filesystem>
+
+namespace zv {
+namespace {
+ImageDecoder* g_decoder = nullptr;
+
+size_t BytesOf(const Bitmap& b) { return b.pixels.size() * sizeof(uint32_t); }
+}  // namespace
+
+ImageDecoder* GetImageDecoder() { return g_decoder; }
+
+void SetImageDecoder(ImageDecoder* decoder) { g_decoder = decoder; }
+
+ImageCache::ImageCache(ImageDecoder& inner, size_t capBytes) : inner_(inner), cap_(capBytes) {}
+
+void ImageCache::SetEnabled(bool on) {
+  enabled_ = on;
+  if (!on) Clear();
+}
+
+void ImageCache::Clear() {
+  entries_.clear();
+  order_.clear();
+  bytes_ = 0;
+}
+
+std::optional<ImageCache::Key> ImageCache::KeyOf(std::u16string_view path) const {
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(ToPath(path), ec);
+  const std::optional<int64_t> mtime = FileModTime(path);
+  if (ec || !mtime) return std::nullopt;
+  return Key{*mtime, size};
+}
+
+// The entry of path when it still describes the file; a stale one is dropped.
+ImageCache::Entry* ImageCache::Find(std::u16string_view path, const Key& key) {
+  auto it = entries_.find(std::u16string(path));
+  if (it == entries_.end()) return nullptr;
+  if (!(it->second.key == key)) {
+    bytes_ -= BytesOf(it->second.bitmap);
+    order_.erase(it->second.lru);
+    entries_.erase(it);
+    return nullptr;
+  }
+  order_.splice(order_.begin(), order_, it->second.lru);
+  return &it->second;
+}
+
+std::optional<BitmapSize> ImageCache::ReadSize(std::u16string_view path) {
+  const std::optional<Key> key = enabled_ ? KeyOf(path) : std::nullopt;
+  if (!key) return inner_.ReadSize(path);
+  if (Entry* e = Find(path, *key)) return e->size;
+  std::optional<BitmapSize> size = inner_.ReadSize(path);
+  order_.emplace_front(path);
+  Entry& e = entries_[std::u16string(path)];
+  e.key = *key;
+  e.size = size;
+  e.lru = order_.begin();
+  return size;
+}
+
+Bitmap ImageCache::Decode(std::u16string_view path) {
+  const std::optional<Key> key = enabled_ ? KeyOf(path) : std::nullopt;
+  if (!key) return inner_.Decode(path);
+  Entry* e = Find(path, *key);
+  if (e && e->decoded) return e->bitmap;
+  Bitmap bmp = inner_.Decode(path);
+  if (!e) {
+    order_.emplace_front(path);
+    e = &entries_[std::u16string(path)];
+    e->key = *key;
+    e->lru = order_.begin();
+  }
+  e->bitmap = bmp;
+  e->decoded = true;
+  if (!bmp.Empty()) e->size = BitmapSize{bmp.width, bmp.height};
+  bytes_ += BytesOf(bmp);
+  Evict();
+  return bmp;
+}
+
+// Drops the least recently used pixels until the cap holds; the entry just
+// decoded stays even when it alone exceeds the cap.
+void ImageCache::Evict() {
+  while (bytes_ > cap_ && order_.size() > 1) {
+    auto it = entries_.find(order_.back());
+    bytes_ -= BytesOf(it->second.bitmap);
+    entries_.erase(it);
+    order_.pop_back();
+  }
+}
+
+}  // namespace zv

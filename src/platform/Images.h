@@ -1,0 +1,76 @@
+// Image decoding behind a Qt-free interface. The program sets one process-wide
+// decoder at start-up (the Qt backend, wrapped in an ImageCache); the kernel
+// asks GetImageDecoder() for it. Without one, every image is rejected.
+#pragma once
+
+#include "platform/Canvas.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace zv {
+
+struct BitmapSize {
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+class ImageDecoder {
+ public:
+  virtual ~ImageDecoder() = default;
+  // The size from the file header alone; nullopt when the file is not a
+  // readable image.
+  virtual std::optional<BitmapSize> ReadSize(std::u16string_view path) = 0;
+  // The whole image (the first frame); an empty Bitmap when rejected.
+  virtual Bitmap Decode(std::u16string_view path) = 0;
+};
+
+// The process-wide decoder (not owned); null until set.
+ImageDecoder* GetImageDecoder();
+void SetImageDecoder(ImageDecoder* decoder);
+
+// Keeps decoded images and header sizes of another decoder, keyed by path,
+// modification time and file size, least recently used first out once the
+// pixels exceed the memory cap. Switched off it passes every call through.
+class ImageCache final : public ImageDecoder {
+ public:
+  explicit ImageCache(ImageDecoder& inner, size_t capBytes = size_t(512) << 20);
+  std::optional<BitmapSize> ReadSize(std::u16string_view path) override;
+  Bitmap Decode(std::u16string_view path) override;
+
+  void SetEnabled(bool on);
+  bool Enabled() const { return enabled_; }
+  void Clear();
+  size_t Bytes() const { return bytes_; }
+
+ private:
+  struct Key {
+    int64_t mtime = 0;
+    uintmax_t size = 0;
+    bool operator==(const Key&) const = default;
+  };
+  struct Entry {
+    Key key;
+    std::optional<BitmapSize> size;
+    Bitmap bitmap;
+    bool decoded = false;
+    std::list<std::u16string>::iterator lru;
+  };
+  std::optional<Key> KeyOf(std::u16string_view path) const;
+  Entry* Find(std::u16string_view path, const Key& key);
+  void Evict();
+
+  ImageDecoder& inner_;
+  size_t cap_;
+  size_t bytes_ = 0;
+  bool enabled_ = true;
+  std::list<std::u16string> order_;  // most recent first
+  std::unordered_map<std::u16string, Entry> entries_;
+};
+
+}  // namespace zv

@@ -1,0 +1,67 @@
+// The program's own settings file, held in memory: sections of "key=value"
+// lines. Loading drops comments (";"), blank lines and lines before the first
+// section and trims every line; keys and sections match ignoring ASCII case,
+// the first match wins; a written key replaces its line where it stands or is
+// added at the end of its section, a new section at the end of the file.
+// Saving writes the whole file: per section its name line, its lines and one
+// empty line (UTF-8, LF). Nothing here throws.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zv {
+
+class MemIniFile {
+ public:
+  MemIniFile() = default;
+  // Reads the file; a missing or unreadable file reads as empty.
+  explicit MemIniFile(std::u16string fileName);
+
+  const std::u16string& FileName() const { return fileName_; }
+
+  void SetText(std::string_view utf8);
+  std::string GetText() const;
+  // Writes the whole file; false when it cannot be written completely.
+  bool UpdateFile() const;
+
+  // The value of a key, or nothing when the section or the key is missing.
+  std::optional<std::u16string> Find(std::u16string_view section,
+                                     std::u16string_view ident) const;
+  std::u16string ReadString(std::u16string_view section, std::u16string_view ident,
+                            std::u16string_view def) const;
+  // Decimal with an optional sign, or hexadecimal after "$" or "0x";
+  // anything else (or a value beyond 32 bits) gives def.
+  int32_t ReadInteger(std::u16string_view section, std::u16string_view ident,
+                      int32_t def) const;
+  void WriteString(std::u16string_view section, std::u16string_view ident,
+                   std::u16string_view value);
+  void WriteInteger(std::u16string_view section, std::u16string_view ident, int32_t value);
+
+ private:
+  struct Section {
+    std::u16string name;
+    std::vector<std::u16string> lines;
+  };
+
+  std::optional<size_t> SectionIndex(std::u16string_view name) const;
+  static std::optional<size_t> IndexOfName(const Section& s, std::u16string_view ident);
+
+  std::u16string fileName_;
+  std::vector<Section> sections_;
+};
+
+// The integer grammar of ReadInteger, for one text.
+std::optional<int32_t> ParseIniInteger(std::u16string_view s);
+
+// Helpers for the line-based text files the program reads.
+// The lines of a text without their ends (CR, LF or CR LF); a last line
+// without an end counts. Safe on UTF-8 and Shift-JIS bytes alike.
+std::vector<std::string_view> SplitLines(std::string_view text);
+// s without blanks and control characters (up to U+0020) at both ends.
+std::u16string_view TrimBlanks(std::u16string_view s);
+
+}  // namespace zv

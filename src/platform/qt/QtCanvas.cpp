@@ -1,0 +1,293 @@
+#include "platform/qt/QtCanvas.h"
+
+#include <QFont>
+#include <QPainterPath>
+#include <QString>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zv {
+namespace {
+
+constexpr size_t kBatchMax = 8192;
+
+Qt::PenStyle DashOf(StrokeDash d) {
+  switch (d) {
+    case StrokeDash::Dash: return Qt::DashLine;
+    case StrokeDash::Dot: return Qt::DotLine;
+    case StrokeDash::DashDot: return Qt::DashDotLine;
+    case StrokeDash::DashDotDot: return Qt::DashDotDotLine;
+    case StrokeDash::Solid: break;
+  }
+  return Qt::SolidLine;
+}
+
+Qt::PenJoinStyle JoinOf(StrokeJoin j) {
+  switch (j) {
+    case StrokeJoin::Round: return Qt::RoundJoin;
+    case StrokeJoin::Bevel: return Qt::BevelJoin;
+    case StrokeJoin::Miter: break;
+  }
+  return Qt::MiterJoin;
+}
+
+QPen PenOf(const Stroke& s) {
+  if (s.kind == BrushKind::None) return QPen(Qt::NoPen);
+  QPen pen(QColor::fromRgba(s.color), s.thickness, DashOf(s.dash),
+           s.cap == StrokeCap::Round ? Qt::RoundCap : Qt::FlatCap, JoinOf(s.join));
+  pen.setMiterLimit(2.0);
+  return pen;
+}
+
+QPen PenOf(const StrokeBrush& b) {
+  return QPen(QColor::fromRgba(b.color), b.thickness, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+}
+
+QTransform TransformOf(const Matrix& m) { return QTransform(m.m11, m.m12, m.m21, m.m22, m.dx, m.dy); }
+
+QRectF Normalised(RectF r) {
+  return QRectF(QPointF(std::min(r.left, r.right), std::min(r.top, r.bottom)),
+                QPointF(std::max(r.left, r.right), std::max(r.top, r.bottom)));
+}
+
+QPointF Q(PointF p) { return QPointF(p.x, p.y); }
+
+bool AllFinite(std::span<const PointF> pts) {
+  return std::all_of(pts.begin(), pts.end(), [](PointF p) { return IsFinite(p); });
+}
+
+}  // namespace
+
+QtCanvas::QtCanvas(QImage& image) : QtCanvas(image, Options{}) {}
+
+QtCanvas::QtCanvas(QImage& image, Options options)
+    : image_(&image), options_(options), strokePen_(PenOf(state_.stroke)) {}
+
+QtCanvas::~QtCanvas() {
+  if (Ready()) EndScene();
+}
+
+void QtCanvas::BeginScene() {
+  if (Ready() || image_->isNull()) return;
+  painter_.begin(image_);
+  painter_.setPen(appliedPen_);
+  painter_.setBrush(appliedBrush_);
+  ApplyHints();
+  ApplyMatrix();
+}
+
+void QtCanvas::EndScene() {
+  if (!Ready()) return;
+  Flush();
+  painter_.end();
+}
+
+void QtCanvas::Flush() {
+  if (batch_ == Batch::None) return;
+  ApplyPen(batch_ == Batch::Lines ? strokePen_ : dotPen_);
+  painter_.drawLines(lines_.data(), int(lines_.size()));
+  lines_.clear();
+  batch_ = Batch::None;
+}
+
+void QtCanvas::ApplyPen(const QPen& pen) {
+  if (options_.elideState && appliedPen_ == pen) return;
+  painter_.setPen(pen);
+  appliedPen_ = pen;
+}
+
+void QtCanvas::ApplyBrush(const QBrush& brush) {
+  if (options_.elideState && appliedBrush_ == brush) return;
+  painter_.setBrush(brush);
+  appliedBrush_ = brush;
+}
+
+void QtCanvas::ApplyHints() {
+  painter_.setRenderHint(QPainter::Antialiasing, state_.antialiasing);
+  painter_.setRenderHint(QPainter::TextAntialiasing, state_.antialiasing);
+}
+
+void QtCanvas::ApplyMatrix() {
+  if (Ready()) painter_.setWorldTransform(TransformOf(state_.matrix));
+}
+
+void QtCanvas::Clear(Argb color) {
+  if (!Ready()) {
+    image_->fill(QColor::fromRgba(color));
+    return;
+  }
+  Flush();
+  painter_.resetTransform();
+  painter_.setCompositionMode(QPainter::CompositionMode_Source);
+  painter_.fillRect(image_->rect(), QColor::fromRgba(color));
+  painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  ApplyMatrix();
+}
+
+void QtCanvas::SetStroke(const Stroke& s) {
+  if (options_.elideState && s == state_.stroke) return;
+  if (batch_ == Batch::Lines) Flush();
+  state_.stroke = s;
+  strokePen_ = PenOf(s);
+}
+
+void QtCanvas::SetFill(const Fill& f) { state_.fill = f; }
+
+void QtCanvas::SetFont(const Font& f) { state_.font = f; }
+
+void QtCanvas::SetMatrix(const Matrix& m) {
+  if (options_.elideState && m == state_.matrix) return;
+  Flush();
+  state_.matrix = m;
+  ApplyMatrix();
+}
+
+void QtCanvas::MultiplyMatrix(const Matrix& m) { SetMatrix(state_.matrix * m); }
+
+void QtCanvas::SetAntialiasing(bool on) {
+  if (on == state_.antialiasing) return;
+  Flush();
+  state_.antialiasing = on;
+  if (Ready()) ApplyHints();
+}
+
+// Adds a line to the pending run of its kind, or draws it at once.
+void QtCanvas::Queue(Batch kind, bool batching, QLineF line) {
+  if (batch_ != kind) Flush();
+  batch_ = kind;
+  lines_.push_back(line);
+  if (!batching || lines_.size() >= kBatchMax) Flush();
+}
+
+void QtCanvas::DrawLine(PointF a, PointF b) {
+  if (!Ready() || !IsFinite(a) || !IsFinite(b) || state_.stroke.kind == BrushKind::None) return;
+  Queue(Batch::Lines, options_.batchLines, QLineF(Q(a), Q(b)));
+}
+
+// A dot far off the device is invisible; skipping it keeps huge numbers away
+// from the rasteriser.
+bool QtCanvas::OffDevice(PointF p) const {
+  if (!state_.matrix.IsIdentity()) return false;
+  return p.x < -4.0f || p.y < -4.0f || p.x > image_->width() + 4.0f ||
+         p.y > image_->height() + 4.0f;
+}
+
+void QtCanvas::DrawLine(PointF a, PointF b, const StrokeBrush& brush) {
+  if (!Ready() || !IsFinite(a) || !IsFinite(b) || (OffDevice(a) && OffDevice(b))) return;
+  if (batch_ == Batch::Dots && !(brush == dotBrush_)) Flush();
+  if (batch_ != Batch::Dots) {
+    dotBrush_ = brush;
+    dotPen_ = PenOf(brush);
+  }
+  Queue(Batch::Dots, options_.batchDots, QLineF(Q(a), Q(b)));
+}
+
+void QtCanvas::PrepareOutline() {
+  Flush();
+  ApplyPen(strokePen_);
+  ApplyBrush(Qt::NoBrush);
+}
+
+void QtCanvas::DrawRect(RectF r, float rx, float ry) {
+  if (!Ready() || !IsFinite(r) || !std::isfinite(rx) || !std::isfinite(ry)) return;
+  PrepareOutline();
+  if (rx <= 0.0f && ry <= 0.0f)
+    painter_.drawRect(Normalised(r));
+  else
+    painter_.drawRoundedRect(Normalised(r), std::max(rx, 0.0f), std::max(ry, 0.0f),
+                             Qt::AbsoluteSize);
+}
+
+void QtCanvas::DrawEllipse(RectF r) {
+  if (!Ready() || !IsFinite(r)) return;
+  PrepareOutline();
+  painter_.drawEllipse(Normalised(r));
+}
+
+void QtCanvas::DrawArc(PointF centre, PointF radii, float startDeg, float sweepDeg) {
+  if (!Ready() || !IsFinite(centre) || !IsFinite(radii) || !std::isfinite(startDeg) ||
+      !std::isfinite(sweepDeg))
+    return;
+  PrepareOutline();
+  const QRectF box(centre.x - radii.x, centre.y - radii.y, 2.0 * radii.x, 2.0 * radii.y);
+  QPainterPath path;
+  path.arcMoveTo(box, startDeg);
+  path.arcTo(box, startDeg, sweepDeg);
+  painter_.drawPath(path);
+}
+
+void QtCanvas::DrawPolyline(std::span<const PointF> pts) {
+  if (!Ready() || pts.size() < 2 || !AllFinite(pts)) return;
+  PrepareOutline();
+  scratch_.clear();
+  for (PointF p : pts) scratch_.push_back(Q(p));
+  painter_.drawPolyline(scratch_.data(), int(scratch_.size()));
+}
+
+void QtCanvas::FillPolygon(std::span<const PointF> pts) {
+  if (!Ready() || pts.size() < 3 || !AllFinite(pts) || state_.fill.kind == BrushKind::None)
+    return;
+  Flush();
+  ApplyPen(QPen(Qt::NoPen));
+  ApplyBrush(QBrush(QColor::fromRgba(state_.fill.color)));
+  scratch_.clear();
+  for (PointF p : pts) scratch_.push_back(Q(p));
+  painter_.drawPolygon(scratch_.data(), int(scratch_.size()), Qt::WindingFill);
+}
+
+void QtCanvas::FillText(RectF r, std::u16string_view text) {
+  const Font& f = state_.font;
+  if (!Ready() || !IsFinite(r) || !std::isfinite(f.size) || f.size <= 0.0f ||
+      state_.fill.kind == BrushKind::None)
+    return;
+  QString s;
+  for (char16_t c : text)
+    if (c >= 0x20) s.append(QChar(c));
+  if (s.isEmpty()) return;
+  Flush();
+  QFont font;
+  font.setFamilies({QString::fromUtf16(f.family.data(), qsizetype(f.family.size())),
+                    QStringLiteral("IPAGothic")});
+  font.setPointSizeF(double(f.size) * 72.0 / image_->logicalDpiY());
+  font.setHintingPreference(QFont::PreferNoHinting);
+  font.setBold(f.style & FontBold);
+  font.setItalic(f.style & FontItalic);
+  font.setUnderline(f.style & FontUnderline);
+  font.setStrikeOut(f.style & FontStrikeOut);
+  painter_.setFont(font);
+  ApplyPen(QPen(QColor::fromRgba(state_.fill.color)));
+  painter_.drawText(Normalised(r), Qt::AlignCenter | Qt::TextDontClip | Qt::TextSingleLine, s);
+}
+
+void QtCanvas::DrawBitmap(const Bitmap& bmp, RectF src, RectF dst, float opacity, bool smooth) {
+  if (!Ready() || bmp.Empty() || !IsFinite(src) || !IsFinite(dst) || !std::isfinite(opacity))
+    return;
+  QRectF s = Normalised(src);
+  QRectF d = Normalised(dst);
+  if (s.isEmpty() || d.isEmpty()) return;
+  if (state_.matrix.IsIdentity()) {
+    // Only the part on the device (with a pixel to spare) is handed over, so
+    // huge destinations never reach the rasteriser.
+    const QRectF dev(-1.0, -1.0, image_->width() + 2.0, image_->height() + 2.0);
+    const QRectF vis = d.intersected(dev);
+    if (vis.isEmpty()) return;
+    const double kx = s.width() / d.width();
+    const double ky = s.height() / d.height();
+    s = QRectF(QPointF(s.left() + (vis.left() - d.left()) * kx, s.top() + (vis.top() - d.top()) * ky),
+               QPointF(s.right() - (d.right() - vis.right()) * kx,
+                       s.bottom() - (d.bottom() - vis.bottom()) * ky));
+    d = vis;
+  }
+  Flush();
+  const QImage img(reinterpret_cast<const uchar*>(bmp.pixels.data()), bmp.width, bmp.height,
+                   qsizetype(bmp.width) * 4, QImage::Format_ARGB32_Premultiplied);
+  painter_.setOpacity(std::clamp(opacity, 0.0f, 1.0f));
+  painter_.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+  painter_.drawImage(d, img, s);
+  painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter_.setOpacity(1.0);
+}
+
+}  // namespace zv

@@ -1,0 +1,229 @@
+// The window as it starts and closes: controls and their places, the shared
+// state after start-up, the blended layer images, the image folders, and the
+// close through SIGTERM.
+#include "ProgramFolder.h"
+
+#include "kernel/UnitGraAtt.h"
+#include "kernel/UnitVal.h"
+#include "viewer/Controls.h"
+#include "viewer/Unit1.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <csignal>
+#include <ctime>
+
+using zv::TForm1;
+using zv::test::ProgramFolder;
+using zv::test::UserFolders;
+
+class StartupTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void controlsAreNamedAndPlaced();
+  void colourListsHoldTheNamedColoursThenNull();
+  void openDialogMatchesJwwInAnyLetterCase();
+  void startUpSetsTheSharedState();
+  void showClearsTheStatusAndHidesTheSelection();
+  void layerImagesAreBlendedByTheirOwnOpacities();
+  void imageFoldersAreCreatedAndRemovedWhenEmpty();
+  void sigtermClosesTheWindowAndWritesTheSettings();
+
+ private:
+  UserFolders user_;
+};
+
+void StartupTest::controlsAreNamedAndPlaced() {
+  ProgramFolder dir;
+  TForm1 form(dir.Exe());
+  QCOMPARE(form.windowTitle(), QStringLiteral("Zemlovar"));
+  const struct {
+    const char* name;
+    QRect place;  // in its parent
+  } controls[] = {
+      {"Panel2", {0, 0, 320, 25}},          {"Panel4", {0, 0, 97, 25}},
+      {"ColorComboBox1", {0, 0, 97, 20}},   {"SmallScrollBar1", {0, 20, 97, 5}},
+      {"Button1", {97, 0, 41, 25}},         {"ComboBox1", {138, 0, 182, 25}},
+      {"Panel3", {0, 25, 320, 25}},         {"Panel1", {0, 0, 97, 25}},
+      {"ColorComboBox2", {0, 0, 97, 20}},   {"SmallScrollBar2", {0, 20, 97, 5}},
+      {"Button2", {97, 0, 41, 25}},         {"ComboBox2", {138, 0, 182, 25}},
+      {"Layout1", {0, 50, 320, 166}},       {"Layout2", {0, 0, 320, 166}},
+      {"StatusBar1", {0, 216, 320, 24}},    {"Label1", {0, 0, 81, 24}},
+      {"Label2", {81, 0, 239, 24}},
+  };
+  for (const auto& c : controls) {
+    auto* w = form.findChild<QWidget*>(QString::fromLatin1(c.name));
+    QVERIFY2(w, c.name);
+    QCOMPARE(w->geometry(), c.place);
+  }
+  QCOMPARE(form.findChild<QPushButton*>("Button2")->text(), QStringLiteral("参照"));
+  QCOMPARE(form.findChild<QComboBox*>("ComboBox1")->count(), 0);
+  QVERIFY(form.Layout2->testAttribute(Qt::WA_TransparentForMouseEvents));
+  QVERIFY(form.Selection1->testAttribute(Qt::WA_TransparentForMouseEvents));
+  QVERIFY(form.findChild<QFileDialog*>("OpenDialog1"));
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  form.resize(500, 300);  // the rows follow the window
+  QCOMPARE(form.ComboBox2->geometry(), QRect(138, 0, 362, 25));
+  QCOMPARE(form.Layout1->geometry(), QRect(0, 50, 500, 226));
+  form.close();
+}
+
+void StartupTest::colourListsHoldTheNamedColoursThenNull() {
+  const auto colors = zv::NamedColors();
+  QCOMPARE(colors.size(), size_t{148});
+  const struct {
+    int index;
+    const char* name;
+  } spots[] = {{0, "Aliceblue"}, {7, "Black"},   {9, "Blue"},   {48, "Fuchsia"},
+               {54, "Green"},    {82, "Lime"},    {85, "Magenta"}, {119, "Red"},
+               {143, "White"},   {145, "Yellow"}, {147, "Null"}};
+  for (const auto& s : spots) QCOMPARE(QString::fromUtf16(colors[s.index].name), QString(s.name));
+  for (size_t i = 0; i + 1 < colors.size(); ++i) {  // the SVG colour of the same name
+    const QString name = QString::fromUtf16(colors[i].name);
+    QCOMPARE(QColor::fromString(name.toLower()).rgba(), colors[i].color);
+  }
+  QCOMPARE(colors[147].color, 0u);
+
+  ProgramFolder dir;
+  TForm1 form(dir.Exe());
+  QCOMPARE(form.ColorComboBox1->count(), 148);
+  QCOMPARE(form.ColorComboBox2->itemText(147), QStringLiteral("Null"));
+  QCOMPARE(form.ColorComboBox1->Color(), 0u);  // nothing selected at the first start
+  form.close();
+}
+
+void StartupTest::openDialogMatchesJwwInAnyLetterCase() {
+  ProgramFolder dir;
+  TForm1 form(dir.Exe());
+  QCOMPARE(form.OpenDialog1->defaultSuffix(), QStringLiteral("jww"));
+  QCOMPARE(form.OpenDialog1->fileMode(), QFileDialog::ExistingFile);
+  const QString filter = form.OpenDialog1->nameFilters().value(0);
+  QVERIFY(filter.startsWith(QStringLiteral("Jw_cad図面ファイル")));
+  const QString pattern = filter.section('(', 1).chopped(1);
+  const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern));
+  for (const char* name : {"a.jww", "B.JWW", "c.Jww", "plan.1.jWw"}) QVERIFY2(re.match(name).hasMatch(), name);
+  for (const char* name : {"a.jw", "a.jwwx", "a.jwc", "jww"}) QVERIFY2(!re.match(name).hasMatch(), name);
+  form.close();
+}
+
+void StartupTest::startUpSetsTheSharedState() {
+  ProgramFolder dir;
+  const int64_t before = std::time(nullptr);
+  TForm1 form(dir.Exe());
+  QCOMPARE(zv::AppExeName, dir.Exe().toStdU16String());
+  QCOMPARE(zv::AppFolder, dir.Path().toStdU16String());
+  QCOMPARE(zv::ViewW, 320.0);
+  QCOMPARE(zv::ViewH, 166.0);
+  QCOMPARE(zv::ViewScale, 1.0);
+  QCOMPARE(zv::ViewMinX, -160.0);
+  QCOMPARE(zv::ViewMinY, -83.0);
+  QCOMPARE(zv::ViewMaxX, 160.0);
+  QCOMPARE(zv::ViewMaxY, 83.0);
+  QCOMPARE(zv::ZahyoMinX, -200.0);
+  QCOMPARE(zv::ZahyoMinY, -200.0);
+  QCOMPARE(zv::ZahyoMaxX, 200.0);
+  QCOMPARE(zv::ZahyoMaxY, 200.0);
+  QVERIFY(zv::CurFileName.empty() && zv::VarTextT.empty() && zv::VarTextM1.empty() &&
+          zv::VarTextM2.empty());
+  QCOMPARE(zv::CurGroupScale, 1.0);
+  QCOMPARE(zv::ScaleDivisor, 1.0);
+  QVERIFY(zv::CurFileDate >= before && zv::CurFileDate <= std::time(nullptr));
+  QCOMPARE(form.mwheel1, 1);
+  QCOMPARE(form.mwheel2, 2.0);
+  QCOMPARE(form.coljww, 2);
+  QCOMPARE(form.ltypmmdot, 0.035);
+  QCOMPARE(form.JwType, 0);
+  QVERIFY(form.ref_file.empty());
+  QCOMPARE(zv::RefListN, 0);
+
+  QVERIFY(zv::GAtt != nullptr);
+  QVERIFY(zv::GAtt->GetDisplayMode());
+  QCOMPARE(zv::GAtt->GetBackColorNo(), 0);
+  QCOMPARE(zv::GAtt->GetBackColor(), 0xFFFFFFFFu);
+  QCOMPARE(zv::GAtt->GetDispHojo(), 1);
+  QCOMPARE(zv::GAtt->GetDispKijun(), 1);
+  QCOMPARE(zv::GAtt->GetGrayColor(), 0xFF808080u);
+  QCOMPARE(zv::GAtt->jwvLayN, 256);
+  QCOMPARE(zv::GAtt->jwvColN, 265);
+  QCOMPARE(zv::GAtt->jwvTypN, 50);
+  QVERIFY(form.im1().isNull() && form.im2().isNull());
+  form.close();
+  QVERIFY(zv::GAtt == nullptr);
+}
+
+void StartupTest::showClearsTheStatusAndHidesTheSelection() {
+  ProgramFolder dir;
+  TForm1 form(dir.Exe());
+  form.Label1->setText("x");
+  form.Label2->setText("y");
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QVERIFY(form.Label1->text().isEmpty() && form.Label2->text().isEmpty());
+  QVERIFY(!form.Selection1->isVisible());
+  QVERIFY(form.StatusBar1->isVisible() && form.Panel2->isVisible() && form.Panel3->isVisible());
+  form.close();
+}
+
+void StartupTest::layerImagesAreBlendedByTheirOwnOpacities() {
+  ProgramFolder dir;
+  TForm1 form(dir.Exe());
+  const QSize area = form.Layout1->size();
+  form.im1() = QImage(area, QImage::Format_ARGB32_Premultiplied);
+  form.im1().fill(Qt::black);
+  form.SmallScrollBar1->SetValue(0.25);
+  QCOMPARE(form.Layout1->Opacity(), 0.25);
+  auto grey = [&] { return qRed(form.Layout1->grab().toImage().pixel(10, 10)); };
+  QVERIFY(qAbs(grey() - 191) <= 2);  // 0.25 black over white
+
+  form.im2() = QImage(area, QImage::Format_ARGB32_Premultiplied);
+  form.im2().fill(Qt::white);
+  form.SmallScrollBar2->SetValue(0.5);
+  QVERIFY(qAbs(grey() - 223) <= 2);  // layer 2 above: 0.5 white + 0.5 of layer 1
+  form.SmallScrollBar2->SetValue(0.0);
+  QVERIFY(qAbs(grey() - 191) <= 2);
+  form.close();
+  QVERIFY(form.im1().isNull() && form.im2().isNull());
+}
+
+void StartupTest::imageFoldersAreCreatedAndRemovedWhenEmpty() {
+  ProgramFolder dir;
+  {
+    TForm1 form(dir.Exe());
+    QCOMPARE(form.ImageFolder(1), dir.File("TEMP1/").toStdU16String());
+    QCOMPARE(form.ImageFolder(2), dir.File("TEMP2/").toStdU16String());
+    QVERIFY(QFileInfo(dir.File("TEMP1")).isDir() && QFileInfo(dir.File("TEMP2")).isDir());
+    form.close();
+  }
+  QVERIFY(!dir.Exists("TEMP1") && !dir.Exists("TEMP2"));
+
+  dir.Write("TEMP2/left.png", "x");  // an existing folder is used, and kept while not empty
+  {
+    TForm1 form(dir.Exe());
+    form.close();
+  }
+  QVERIFY(!dir.Exists("TEMP1"));
+  QVERIFY(dir.Exists("TEMP2/left.png"));
+}
+
+void StartupTest::sigtermClosesTheWindowAndWritesTheSettings() {
+  ProgramFolder dir;
+  TForm1 form(dir.Exe());
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  form.SmallScrollBar2->SetValue(0.125);
+  QCOMPARE(dir.Read("zemlovar.ini"), QByteArray());
+  std::raise(SIGTERM);
+  QTRY_VERIFY(!form.isVisible());
+  QVERIFY(zv::GAtt == nullptr);
+  QVERIFY(dir.Read("zemlovar.ini").contains("\nOpa2=0.125\n"));
+  QVERIFY(!dir.Exists("TEMP1"));
+}
+
+QTEST_MAIN(StartupTest)
+#include "startup_test.moc"
