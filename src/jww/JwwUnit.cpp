@@ -76,8 +76,12 @@ bool TJwwObjectStore::ReadAfterHeader(ByteCursor& c, int32_t ver, int32_t& n1, i
 
 bool TJwwData::LoadFile(std::u16string_view FName, std::vector<uint8_t>& data) {
   DataInit();
-  if (ReadFileBytes(FName, data)) return true;
-  NoteFailure("Cannot open file", 0);
+  try {
+    if (ReadFileBytes(FName, data)) return true;
+    NoteFailure("Cannot open file", 0);
+  } catch (const std::exception&) {  // a file larger than memory
+    NoteFailure("Out of memory", 0);
+  }
   return false;
 }
 
