@@ -1,0 +1,195 @@
+// The JWW drawing in memory, TJwwData, and the part of it that JWS drawings
+// share, TJwwObjectStore: the objects in file order, the block definitions,
+// the flattened block-insertion tree, the files a drawing carries, and the
+// reader of the object stream that JWW and JWS files both hold after their
+// own header. Readers take one in-memory buffer (FileIn reads the whole file
+// first), return a Boolean and keep what they read before a failure; the
+// failure's message and what was met on the way are in LastLoad.
+#pragma once
+
+#include "jww/ByteCursor.h"
+#include "jww/jwwtype.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zv {
+
+// Bounds on the work and memory that a damaged or hostile drawing can cause.
+struct TJwwLimits {
+  int32_t maxTreeDepth = 64;                 // deepest block-tree level built
+  int64_t maxTreeNodes = 2'000'000;          // block-tree nodes
+  int64_t maxMemberVisits = 200'000'000;     // sum of the members of all nodes
+  uint64_t maxUnpackedBytes = 256ull << 20;  // one unpacked carried file
+};
+
+// What the last read met. message is "" after a complete read.
+struct TJwwLoadStatus {
+  std::string message;
+  size_t offset = 0;            // where the failure happened
+  size_t bytesRead = 0;         // where reading stopped
+  int32_t droppedObjects = 0;   // object bodies that could not be read
+  size_t droppedAt = 0;         // where the first of them failed
+  int32_t skippedTags = 0;      // tags that named no declared class
+  bool countCapped = false;     // a count larger than the data could hold
+  int32_t unsafeNames = 0;      // carried files refused for their name
+  int32_t unwrittenFiles = 0;   // carried files that could not be written
+  int32_t cyclesLeftOut = 0;    // insertions of a definition on its own path
+  bool treeTruncated = false;   // the block tree hit a limit
+};
+
+class TJwwObjectStore {
+ public:
+  std::array<TEntJwwLayerGroup, 16> EntLgrp{};
+  std::vector<TEntJwwNo> EntNo;
+  std::vector<TEntJwwLine> EntLine;
+  int32_t EntLineN = 0;
+  std::vector<TEntJwwEnko> EntEnko;
+  int32_t EntEnkoN = 0;
+  std::vector<TEntJwwTen> EntTen;
+  int32_t EntTenN = 0;
+  std::vector<TEntJwwMoji> EntMoji;
+  int32_t EntMojiN = 0;
+  std::vector<TEntJwwSunpo> EntSunpo;
+  int32_t EntSunpoN = 0;
+  std::vector<TEntJwwSolid> EntSolid;
+  int32_t EntSolidN = 0;
+  std::vector<TEntJwwBlock> EntBlock;
+  int32_t EntBlockN = 0;
+  std::vector<TEntJwwBlockDef> EntBlockDef;
+  int32_t EntBlockDefN = 0;
+  std::vector<TEntJwwBlockTree> EntBlockTree;
+  int32_t EntBlockTreeN = 0;
+  int32_t EntBlockNum = 0;
+
+  // Carried files. The owner sets the folder (ending in the path separator)
+  // and the switches; a reset keeps them.
+  std::u16string BindImageFolder;
+  std::vector<TBindImageType> BindImage;
+  int32_t BindImageN = 0;
+  bool BindImageExp = false;  // the reader writes carried files into the folder
+  bool BindImageExr = false;  // the reader reads the section without writing
+
+  TJwwLimits Limits;
+  TJwwLoadStatus LastLoad;
+
+  // --- Archive primitives ---
+  // A counted string, cut at its first 0 byte and decoded from Shift-JIS;
+  // GetCStr also drops every character below U+0020.
+  static std::u16string GetCStrM(ByteCursor& c);
+  static std::u16string GetCStr(ByteCursor& c);
+  // An attribute block in the form of version ver (13 bytes before 351).
+  static void ReadAttr(ByteCursor& c, int32_t ver, TEntJwwAttr& att);
+  static void SetAttr(const TEntJwwAttr& src, TEntJwwAttr& dst) { dst = src; }
+  // Writing forms. PutCStr refuses (false, nothing written) a text that
+  // Shift-JIS cannot hold or that is longer than 65535 bytes in it.
+  static bool PutCStr(std::vector<uint8_t>& out, std::u16string_view s);
+  static void PutEntNo(std::vector<uint8_t>& out, uint32_t n);
+  static void PutEntN(std::vector<uint8_t>& out, int32_t ver, uint32_t index);
+
+  // --- Object stream ---
+  // Reads the object list and the block definitions in the forms of version
+  // ver into the lists, which it empties first; n1 and n2 receive the
+  // announced counts.
+  // zmax >= 0 stops after that many class tags (preview). Throws TReadError
+  // for a failure outside an object body; the counts are then still valid.
+  void ReadObjectStream(ByteCursor& c, int32_t ver, int32_t& n1, int32_t& n2,
+                        int64_t zmax = -1);
+  // Reads the carried-file section, writing the files when BindImageExp is set.
+  void ReadBindImages(ByteCursor& c);
+  // Flattens every insertion path into EntBlockTree. An insertion of a
+  // definition that already lies on its own path is left out; Limits bound
+  // the rest. Answers false when a limit cut the tree short.
+  bool MakeBlockTree();
+
+  // --- Carried files, in BindImageFolder. Entries whose stored name is not
+  // one plain file-name component are never touched on disk. ---
+  void BindImageInit();
+  // Unpacks every ".gz" entry; false when one of them could not be unpacked
+  // (its partial output is removed and the others are still unpacked).
+  bool BindImageExplode();
+  void BindImageDeleteGzFile();
+  void BindImageDeleteNonGzFile();
+  // Compresses every entry that is not ".gz" into its name + ".gz" and renames
+  // the entry; false when one of them could not be packed.
+  bool BindImagePack();
+  void BindImageCopy(std::u16string_view dst);
+  void BindImageDeleteFile();
+
+ protected:
+  TJwwObjectStore() = default;
+  ~TJwwObjectStore() = default;
+  TJwwObjectStore(const TJwwObjectStore&) = default;
+  TJwwObjectStore& operator=(const TJwwObjectStore&) = default;
+
+  // Empties the objects, definitions, tree, carried files and LastLoad.
+  void ClearObjects();
+  // Empties EntNo, the seven object lists and the definitions.
+  void ClearStream();
+  // Sets every count from its list (after a read, also a failed one).
+  void SyncCounts();
+  // Everything after a header that was read: object stream, carried files
+  // (when carried is set), block tree. False after any failure.
+  bool ReadAfterHeader(ByteCursor& c, int32_t ver, int32_t& n1, int32_t& n2, int64_t zmax,
+                       bool carried);
+  void NoteFailure(const char* message, size_t offset);
+
+ private:
+  std::vector<std::u16string> BindImageUnpacked;  // copies named by gzip headers
+};
+
+class TJwwData : public TJwwObjectStore {
+ public:
+  TEntJwwHeader Enthd;
+  std::array<TEntJwwLayer, 256> EntLay{};  // index group * 16 + layer
+  std::array<TEntJwwColorNo, 10> EntCol{};
+  std::array<TEntJwwLineTypeNo, 8> EntLtp1{};
+  std::array<TEntJwwRandomLineNo, 5> EntLtp2{};
+  std::array<TEntJwwLineTypeNo, 4> EntLtp3{};
+  std::array<TEntJwwColorExNo, 257> EntColS{};
+  std::array<TEntJwwLineTypeExNo, 33> EntLtpS{};
+  std::array<TEntJwwMojiType, 10> EntMoj{};
+  // The tables always have their lengths; this says whether a header read
+  // began filling them since the last reset (else they hold zeros only).
+  bool TablesReady = false;
+  int32_t FileOutOpt = 0;
+
+  TJwwData();           // Create
+  virtual ~TJwwData();  // Destroy
+
+  void DataInit();
+  void DataFree();
+
+  // True when the file starts "JwwData." and a version from 220 to 700.
+  bool FileCheck(std::u16string_view FName) const;
+  bool FileHeaderIn(std::u16string_view FName);
+  bool FileHeaderInSub(ByteCursor& c);
+  bool FileIn(std::u16string_view FName);
+  bool FilePrevIn(std::u16string_view FName, int32_t ZMaxN);
+  // FileIn and FilePrevIn on a file already in memory.
+  bool ReadFromMemory(std::span<const uint8_t> data);
+  bool ReadPreviewFromMemory(std::span<const uint8_t> data, int32_t ZMaxN);
+
+  using TJwwObjectStore::ReadAttr;
+  void ReadAttr(ByteCursor& c, TEntJwwAttr& att) const { ReadAttr(c, Enthd.jwVer, att); }
+
+ private:
+  // DataInit, then the whole file into data; false when it cannot be read.
+  bool LoadFile(std::u16string_view FName, std::vector<uint8_t>& data);
+  bool ReadMemory(std::span<const uint8_t> data, int64_t zmax);
+  void ReadHeaderRows(ByteCursor& c);
+  void ReadLayerRows(ByteCursor& c);
+  void ReadViewRows(ByteCursor& c);
+  void ReadPenRows(ByteCursor& c);
+  void ReadSxfRows(ByteCursor& c);
+  void ReadTextRows(ByteCursor& c);
+};
+
+// One plain file-name component: not empty, not "." or "..", no "/" or "\".
+bool IsSafeBindName(std::u16string_view name);
+
+}  // namespace zv

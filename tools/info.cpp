@@ -1,0 +1,54 @@
+// zv-info FILE: reads a JWW drawing and prints, as one JSON object, what the
+// reader made of it. Exit status 0 when the read succeeded, 1 when it failed,
+// 2 for a usage error.
+#include "jww/JwwUnit.h"
+#include "platform/Files.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string JsonString(const std::string& s) {
+  std::string out = "\"";
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: zv-info FILE\n");
+    return 2;
+  }
+  zv::TJwwData d;
+  d.BindImageExr = true;  // count the carried files without writing them
+  const bool ok = d.FileIn(zv::FromUtf8(argv[1]));
+  const std::pair<const char*, int32_t> counts[] = {
+      {"EntLineN", d.EntLineN},         {"EntEnkoN", d.EntEnkoN},
+      {"EntTenN", d.EntTenN},           {"EntMojiN", d.EntMojiN},
+      {"EntSunpoN", d.EntSunpoN},       {"EntSolidN", d.EntSolidN},
+      {"EntBlockN", d.EntBlockN},       {"EntBlockDefN", d.EntBlockDefN},
+      {"EntBlockTreeN", d.EntBlockTreeN}, {"BindImageN", d.BindImageN}};
+  std::string out = "{\"version\": " + std::to_string(d.Enthd.jwVer) +
+                    ", \"ok\": " + (ok ? "true" : "false") +
+                    ", \"message\": " + JsonString(d.LastLoad.message);
+  for (const auto& [key, value] : counts)
+    out += std::string(", \"") + key + "\": " + std::to_string(value);
+  out += "}\n";
+  std::fputs(out.c_str(), stdout);
+  return ok ? 0 : 1;
+}
