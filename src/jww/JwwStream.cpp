@@ -129,6 +129,31 @@ void SyncMemberCounts(TEntJwwBlockDef& d) {
   d.mBlockN = static_cast<int32_t>(d.mBlock.size());
 }
 
+// Objects of each kind (index = kind) in one object list.
+using KindCounts = std::array<uint32_t, 8>;
+
+// The kinds of the object list and of every definition's members, counted
+// ahead of reading so that every list is allocated once, at its final size.
+struct StreamCounts {
+  KindCounts top{};
+  std::vector<KindCounts> defs;
+};
+
+template <class T>
+void ReserveMore(std::vector<T>& v, uint32_t n) {
+  v.reserve(v.size() + n);
+}
+
+void Reserve(Lists& t, const KindCounts& k) {
+  ReserveMore(t.line, k[JwwLine]);
+  ReserveMore(t.enko, k[JwwEnko]);
+  ReserveMore(t.ten, k[JwwTen]);
+  ReserveMore(t.moji, k[JwwMoji]);
+  ReserveMore(t.sunpo, k[JwwSunpo]);
+  ReserveMore(t.solid, k[JwwSolid]);
+  ReserveMore(t.block, k[JwwBlock]);
+}
+
 // Reading state shared by the object list and every definition: the object
 // map index, the map index each class was declared under, and the tag count
 // of a preview.
@@ -151,10 +176,11 @@ class StreamReader {
     return n;
   }
 
-  void ReadList(uint32_t n, Lists t) {
+  void ReadList(uint32_t n, Lists t, const KindCounts* counts) {
     const size_t fit = c_.FitCount(n, kMinObjectBytes);
     st_.countCapped = st_.countCapped || fit < n;
     t.no.assign(fit, TEntJwwNo{});
+    if (counts) Reserve(t, *counts);
     size_t next = 0;
     for (uint32_t read = 0; read < n && !Stopped();) {
       const int32_t kind = ReadTag();
@@ -168,7 +194,7 @@ class StreamReader {
     }
   }
 
-  void ReadDefinitions(TJwwObjectStore& s, int32_t& n2) {
+  void ReadDefinitions(TJwwObjectStore& s, int32_t& n2, const StreamCounts* counts) {
     const uint32_t n = ReadCount();
     if (n == 0) return;
     n2 = static_cast<int32_t>(n);
@@ -177,7 +203,25 @@ class StreamReader {
     s.EntBlockDef.assign(fit, TEntJwwBlockDef{});
     for (uint32_t d = 0; d < n && !Stopped(); ++d) {
       if (d == s.EntBlockDef.size()) s.EntBlockDef.emplace_back();
-      ReadDefinition(s.EntBlockDef[d], d + 1);
+      const bool known = counts && d < counts->defs.size();
+      ReadDefinition(s.EntBlockDef[d], d + 1, known ? &counts->defs[d] : nullptr);
+    }
+  }
+
+  // Counts the kinds of the whole stream from where the cursor stands,
+  // storing nothing. Stops quietly at the first failure: the reading pass
+  // meets it again and handles it.
+  void CountStream(StreamCounts& out) {
+    try {
+      CountList(ReadCount(), out.top);
+      const uint32_t n = ReadCount();
+      for (uint32_t d = 0; d < n; ++d) {
+        TEntJwwBlockDef head;
+        ReadDefHead(head, d + 1);
+        out.defs.emplace_back();
+        CountList(static_cast<uint32_t>(head.N), out.defs.back());
+      }
+    } catch (const TReadError&) {
     }
   }
 
@@ -210,6 +254,54 @@ class StreamReader {
     c_.fail(kFileIOError);
   }
 
+  void CountList(uint32_t n, KindCounts& k) {
+    for (uint32_t read = 0; read < n;) {
+      const int32_t kind = ReadTag();
+      if (kind == JwwNone) continue;
+      SkipBody(kind);
+      ++k[kind];
+      ++read;
+      ++mapIndex_;
+    }
+  }
+
+  // Passes over one body by the sizes of its parts (attribute block a bytes).
+  void SkipBody(int32_t kind) {
+    const size_t a = ver_ >= 351 ? 15 : 13;
+    switch (kind) {
+      case JwwLine: return c_.skip(a + 32);
+      case JwwEnko: return c_.skip(a + 60);
+      case JwwTen: return SkipTen(a);
+      case JwwMoji: return SkipMoji(a);
+      case JwwSunpo:
+        c_.skip(a + a + 32);
+        SkipMoji(a);
+        if (ver_ < 420) return;
+        c_.skip(2 + 2 * (a + 32));
+        for (int i = 0; i < 4; ++i) SkipTen(a);
+        return;
+      case JwwSolid: {  // its own colour follows with pen 10
+        const auto b = c_.bytes(a + 64);
+        if ((b[5] | b[6] << 8) == 10) c_.skip(4);
+        return;
+      }
+      default: return c_.skip(a + 44);
+    }
+  }
+  void SkipTen(size_t a) {  // marker fields follow with style 100
+    if (c_.bytes(a + 20)[4] == 100) c_.skip(20);
+  }
+  void SkipMoji(size_t a) {
+    c_.skip(a + 68);
+    SkipCStr();
+    SkipCStr();
+  }
+  void SkipCStr() {
+    size_t n = c_.u8();
+    if (n == 0xFF) n = c_.u16();
+    c_.skip(n);
+  }
+
   // Reads one body; a body that cannot be read is dropped and reading goes
   // on from where the stream stands.
   bool ReadBody(int32_t kind, Lists& t, size_t next) {
@@ -225,11 +317,16 @@ class StreamReader {
     }
   }
 
+  // Reads the body into a new last entry, which a failure takes away again.
   template <class R, class F>
   int32_t Add(std::vector<R>& list, F read) {
-    R e;
-    read(c_, ver_, e);
-    list.push_back(std::move(e));
+    R& e = list.emplace_back();
+    try {
+      read(c_, ver_, e);
+    } catch (...) {
+      list.pop_back();
+      throw;
+    }
     return static_cast<int32_t>(list.size() - 1);
   }
 
@@ -258,7 +355,8 @@ class StreamReader {
     }
   }
 
-  void ReadDefinition(TEntJwwBlockDef& d, uint32_t position) {
+  // A definition's tag, fixed part, name and member count.
+  void ReadDefHead(TEntJwwBlockDef& d, uint32_t position) {
     ReadDefTag();
     TJwwObjectStore::ReadAttr(c_, ver_, d.att);
     d.nNumber = c_.u32();
@@ -269,14 +367,17 @@ class StreamReader {
       d.dtime = position;
     }
     d.strName = TJwwObjectStore::GetCStr(c_);
-    const uint32_t n = ReadCount();
-    d.N = static_cast<int32_t>(n);
+    d.N = static_cast<int32_t>(ReadCount());
     ++mapIndex_;
+  }
+
+  void ReadDefinition(TEntJwwBlockDef& d, uint32_t position, const KindCounts* counts) {
+    ReadDefHead(d, position);
     struct Sync {
       TEntJwwBlockDef& d;
       ~Sync() { SyncMemberCounts(d); }
     } sync{d};
-    ReadList(n, MemberLists(d));
+    ReadList(static_cast<uint32_t>(d.N), MemberLists(d), counts);
   }
 
   ByteCursor& c_;
@@ -297,16 +398,24 @@ void TJwwObjectStore::ReadObjectStream(ByteCursor& c, int32_t ver, int32_t& n1, 
     ~Sync() { s.SyncCounts(); }
   } sync{*this};
   ClearStream();
+  StreamCounts counts;
+  const bool whole = zmax < 0;
+  if (whole) {
+    ByteCursor ahead = c;
+    TJwwLoadStatus unused;
+    StreamReader(ahead, ver, zmax, unused).CountStream(counts);
+  }
   StreamReader r(c, ver, zmax, LastLoad);
   const uint32_t count = r.ReadCount();
   n2 = 0;
   n1 = static_cast<int32_t>(count);
-  r.ReadList(count, Lists{EntNo, EntLine, EntEnko, EntTen, EntMoji, EntSunpo, EntSolid, EntBlock});
+  r.ReadList(count, Lists{EntNo, EntLine, EntEnko, EntTen, EntMoji, EntSunpo, EntSolid, EntBlock},
+             whole ? &counts.top : nullptr);
   if (r.Stopped()) {
     c.u16();  // a preview that stopped reads the definition count's first word only
     return;
   }
-  r.ReadDefinitions(*this, n2);
+  r.ReadDefinitions(*this, n2, whole ? &counts : nullptr);
 }
 
 void TJwwObjectStore::SyncCounts() {

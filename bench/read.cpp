@@ -1,0 +1,136 @@
+// Reading the generated drawings: FileIn beside the platform's whole-file
+// read of the same file (the part of FileIn that no parser can avoid), and
+// the peak memory of a fresh process that loads the drawing beside the file
+// size and the peak of a process that loads nothing (the program's base).
+// Peaks come from the kernel (wait4: the child's maximum resident set).
+#include "BenchTargets.h"
+
+#include "jww/JwwUnit.h"
+#include "platform/Files.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zv;
+
+const char* const kDrawings[] = {"plan-100k", "plan-1m", "plan-5m", "deep"};
+
+void ReadBytes(benchmark::State& state, std::u16string path) {
+  for (auto _ : state) {
+    std::vector<uint8_t> data;
+    if (!ReadFileBytes(path, data)) state.SkipWithError("cannot read");
+    benchmark::DoNotOptimize(data.data());
+  }
+}
+
+// The carried-file section is read too (not written), as far as FileIn goes.
+void FileIn(benchmark::State& state, std::u16string path) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto d = std::make_unique<TJwwData>();
+    d->BindImageExr = true;
+    state.ResumeTiming();
+    if (!d->FileIn(path)) state.SkipWithError("FileIn failed");
+    state.PauseTiming();
+    d.reset();
+    state.ResumeTiming();
+  }
+}
+
+// Peak resident memory in bytes of this program run as "--zv-peak MODE
+// FILE": the child reports its own high-water mark after exec (VmHWM), so
+// nothing of this process is counted.
+double ChildPeak(const char* mode, const std::string& file) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string cmd = "'" + self + "' --zv-peak " + mode + " '" + file + "'";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  double kib = -1;
+  if (std::fscanf(p, "%lf", &kib) != 1) kib = -1;
+  return pclose(p) == 0 && kib > 0 ? kib * 1024 : -1;
+}
+
+// The high-water mark of this process's resident memory in KiB.
+long PeakKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long kib = -1;
+  while (status >> key)
+    if (key == "VmHWM:" && status >> kib) break;
+  return kib;
+}
+
+// What the child does before it reports its peak: nothing (base), the
+// whole-file read, or FileIn.
+int PeakChild(std::string_view mode, const char* file) {
+  const std::u16string path = FromUtf8(file);
+  bool ok = true;
+  if (mode == "bytes") {
+    std::vector<uint8_t> data;
+    ok = ReadFileBytes(path, data);
+  } else if (mode == "filein") {
+    TJwwData d;
+    d.BindImageExr = true;
+    ok = d.FileIn(path);
+  }
+  std::printf("%ld\n", PeakKiB());
+  return ok ? 0 : 1;
+}
+
+void PeakMemory(benchmark::State& state, std::string file) {
+  const double size = static_cast<double>(std::filesystem::file_size(file));
+  double base = 0, bytes = 0, filein = 0;
+  for (auto _ : state) {
+    base = ChildPeak("base", file);
+    bytes = ChildPeak("bytes", file);
+    filein = ChildPeak("filein", file);
+  }
+  if (base < 0 || bytes < 0 || filein < 0) return state.SkipWithError("child failed");
+  constexpr double MiB = 1 << 20;
+  state.counters["file_MiB"] = size / MiB;
+  state.counters["base_MiB"] = base / MiB;
+  state.counters["bytes_MiB"] = bytes / MiB;
+  state.counters["FileIn_MiB"] = filein / MiB;
+  state.counters["over_base_per_file"] = (filein - base) / size;
+}
+
+void Register() {
+  for (const char* name : kDrawings) {
+    const std::filesystem::path p = bench::Drawing(name);
+    if (p.empty()) continue;
+    const std::u16string path = FromPath(p);
+    const std::string n = name;
+    benchmark::RegisterBenchmark(("read_bytes/" + n).c_str(), ReadBytes, path)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+    benchmark::RegisterBenchmark(("FileIn/" + n).c_str(), FileIn, path)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+    benchmark::RegisterBenchmark(("peak_memory/" + n).c_str(), PeakMemory, p.string())
+        ->Unit(benchmark::kMillisecond)->Iterations(1);
+  }
+}
+
+void Targets(const bench::Collector& c) {
+  for (const char* name : kDrawings) {
+    const std::string n = name;
+    const bench::Result* bytes = c.find("read_bytes/" + n);
+    const bench::Result* in = c.find("FileIn/" + n);
+    const bench::Result* peak = c.find("peak_memory/" + n);
+    if (bytes && in) bench::Target("read-time-" + n, in->ms / bytes->ms, 3.0, "x");
+    if (peak) bench::Target("read-memory-" + n, peak->counters.at("over_base_per_file"), 3.0, "x");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string_view(argv[1]) == "--zv-peak") return PeakChild(argv[2], argv[3]);
+  Register();
+  bench::Collector c;
+  bench::RunAll(argc, argv, c);
+  Targets(c);
+  return 0;
+}

@@ -1,0 +1,495 @@
+// zv-gen KIND COUNT FILE [SEED]: writes a big synthetic JWW drawing for the
+// benchmarks, byte by byte with the tests' fixture builder.
+//   plan  COUNT objects (the object list and the block definitions' members)
+//         of tiled dwelling floor plans: walls, grid lines, doors, windows,
+//         hatching and hidden lines in several line types, circles and
+//         ellipses, columns as filled areas, points and markers, Japanese room
+//         names (some vertical, bold or italic), dimensions, a carried photo
+//         and furniture blocks nested three deep, rotated, scaled and mirrored;
+//   deep  blocks nested twelve deep, inserted often enough that the tree
+//         holds about COUNT members to draw.
+// The same arguments always give the same bytes (fixed generator, SEED 1 by
+// default); another SEED gives another revision of the same plan grid.
+#include "support/JwwBuilder.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <numbers>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace zv;
+using test::JwwBuilder;
+
+constexpr double kPi = std::numbers::pi;
+constexpr int32_t kVersion = 700;
+
+// splitmix64: a fixed sequence on every platform (the standard distributions
+// are not fixed across libraries).
+class Rng {
+ public:
+  explicit Rng(uint64_t seed) : s_(seed) {}
+  uint64_t next() {
+    uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+  double range(double a, double b) { return a + (b - a) * unit(); }
+  int pick(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
+  bool chance(int percent) { return pick(100) < percent; }
+
+ private:
+  uint64_t s_;
+};
+
+// Layers (group 0): what each kind of object is drawn on.
+enum class Layer : uint16_t { Grid = 0, Wall = 1, Fitting = 2, Hatch = 3, Text = 4, Dim = 5, Furniture = 6 };
+
+TEntJwwAttr Att(Layer layer, uint16_t pen, uint8_t style = 1, uint16_t group = 0) {
+  TEntJwwAttr a;
+  a.nLayer = static_cast<uint16_t>(layer);
+  a.nGLayer = group;
+  a.nPenColor = pen;
+  a.nPenStyle = style;
+  return a;
+}
+
+// Header of a drawing at 1:100 on A1: pens, line types, layer names, text
+// types, all groups and layers shown.
+void FillHeader(test::JwwHeaderFields& h) {
+  h.hd.strMemo = u"ベンチマーク用の合成図面";
+  h.hd.nZumen = 3;
+  h.hd.dBairitsu = 1.0;
+  h.hd.dHanniBairitsu = 1.0;
+  h.hd.dPrtBairitsu = 1.0;
+  h.hd.nPrtDpi = 2;
+  h.hd.dMemoriHyoujiMin = h.hd.dMemoriX = h.hd.dMemoriY = 1.0;
+  for (int i = 1; i <= 8; ++i) h.hd.dZoomJumpBairitsu[i] = 1.0, h.hd.nZoomJumpGLay[i] = -1;
+  const char16_t* layerNames[] = {u"通り芯", u"壁", u"建具", u"ハッチ", u"文字", u"寸法", u"家具"};
+  for (int g = 0; g < 16; ++g) {
+    h.lgrp[g].anGLay = 2;
+    h.lgrp[g].adScale = 100;
+    h.lgrp[g].aStrGLayName = g == 0 ? u"平面図" : u"";
+    for (int l = 0; l < 16; ++l) {
+      h.lay[g * 16 + l].aanLay = 2;
+      if (g == 0 && l < 7) h.lay[l].aStrLayName = layerNames[l];
+    }
+  }
+  // Pens 1 to 8 (0 is the background): colours 0x00BBGGRR, widths in dots.
+  const int32_t colours[] = {0xFFFFFF, 0x000000, 0x000000, 0x0000C0, 0x008000,
+                             0xC00000, 0xC000C0, 0x008080, 0x808080, 0xC0C0C0};
+  for (int i = 0; i < 10; ++i) {
+    h.col[i].aPenColor = h.col[i].aPrtPenColor = colours[i];
+    h.col[i].anPenWidth = 1;
+    h.col[i].anPrtPenWidth = i == 0 ? 1 : 1 + (i - 1) * 2;
+    h.col[i].adPrtTenHankei = 0.3;
+  }
+  // Line types 2 to 9: dotted, dashed, long-dashed, chain and double-chain lines.
+  const uint32_t patterns[] = {0xCCCCCCCC, 0xFF00FF00, 0xFFFF0000, 0xFFFFF0C0,
+                               0xFFFF0CC0, 0xFFF0FFC0, 0xF0F0F0F0, 0xFFFFFF00};
+  for (int i = 0; i < 8; ++i) {
+    h.ltp1[i].alLType = static_cast<int32_t>(patterns[i]);
+    h.ltp1[i].anTokushuSenUintDot = 32;
+    h.ltp1[i].anTokushuSenPich = h.ltp1[i].anPrtTokushuSenPich = 1 + i % 3;
+  }
+  for (int i = 0; i < 5; ++i) {
+    h.ltp2[i].alLType = static_cast<int32_t>(0xFFFF0000u);
+    h.ltp2[i].anRandSenWide = h.ltp2[i].anPrtRandSenWide = 4;
+    h.ltp2[i].anTokushuSenPich = h.ltp2[i].anPrtTokushuSenPich = 2;
+  }
+  for (int i = 0; i < 4; ++i) {
+    h.ltp3[i].alLType = static_cast<int32_t>(0xFF18FF18u);
+    h.ltp3[i].anTokushuSenPich = h.ltp3[i].anPrtTokushuSenPich = 2 + i;
+  }
+  for (int i = 0; i < 10; ++i) h.moj[i] = {2.0 + i, 2.0 + i, 0.0, 1 + i % 8};
+  h.hd.dMojiSizeX = h.hd.dMojiSizeY = 3.5;
+  h.hd.nMojiColor = 1;
+  h.hd.nMojiShu = 3;
+}
+
+// A small photo carried in the drawing and shown by image texts.
+std::vector<uint8_t> PhotoPng() {
+  QImage img(64, 48, QImage::Format_RGB32);
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, qRgb(4 * x, 5 * y, 128 + (x ^ y)));
+  QByteArray bytes;
+  QBuffer buf(&bytes);
+  buf.open(QIODevice::WriteOnly);
+  img.save(&buf, "PNG");
+  return {bytes.begin(), bytes.end()};
+}
+
+std::u16string Ascii(std::string_view s) { return {s.begin(), s.end()}; }
+
+// Dimension value text: millimetres with thousands separators.
+std::u16string MillimetreText(double v) {
+  const std::string digits = std::to_string(std::lround(v));
+  std::u16string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += u',';
+    out += static_cast<char16_t>(digits[i]);
+  }
+  return out;
+}
+
+// Writes objects into the builder (the object list or, between beginDef and
+// endDef, a definition) and counts them against a budget.
+class Writer {
+ public:
+  Writer(JwwBuilder& b, int64_t budget) : b_(b), budget_(budget) {}
+
+  bool full() const { return written_ >= budget_; }
+  int64_t written() const { return written_; }
+  double ox = 0, oy = 0;  // origin added to every point
+
+  void line(TEntJwwAttr a, double x1, double y1, double x2, double y2) {
+    if (!take()) return;
+    b_.line({a, ox + x1, oy + y1, ox + x2, oy + y2});
+  }
+  void rect(TEntJwwAttr a, double x1, double y1, double x2, double y2) {
+    line(a, x1, y1, x2, y1), line(a, x2, y1, x2, y2), line(a, x2, y2, x1, y2), line(a, x1, y2, x1, y1);
+  }
+  void arc(TEntJwwAttr a, double cx, double cy, double r, double start, double sweep,
+           double flat = 1, double tilt = 0) {
+    if (!take()) return;
+    TEntJwwEnko e{a, ox + cx, oy + cy, r, start, sweep, tilt, flat, 0};
+    e.bZenEnFlg = std::abs(sweep) >= 2 * kPi ? 1 : 0;
+    b_.arc(e);
+  }
+  void point(TEntJwwAttr a, double x, double y, uint32_t code = 0, double angle = 0, double scale = 1) {
+    if (!take()) return;
+    TEntJwwTen t{a, ox + x, oy + y, 0, code, angle, scale};
+    b_.point(t);
+  }
+  // A text along direction angle; size in paper millimetres.
+  void text(TEntJwwAttr a, double x, double y, std::u16string s, double size, double angle = 0,
+            uint32_t kind = 1, bool vertical = false) {
+    if (!take()) return;
+    b_.text(Moji(a, x, y, std::move(s), size, angle, kind, vertical));
+  }
+  void solid(TEntJwwAttr a, double x1, double y1, double x2, double y2, uint32_t colour) {
+    if (!take()) return;
+    b_.solid({a, ox + x1, oy + y1, ox + x2, oy + y1, ox + x2, oy + y2, ox + x1, oy + y2, colour});
+  }
+  // A filled disc (arc-shaped area, kind 101, whole turn).
+  void disc(TEntJwwAttr a, double cx, double cy, double r, uint32_t colour) {
+    if (!take()) return;
+    a.nPenStyle = 101;
+    b_.solid({a, ox + cx, oy + cy, r, 1.0, 0.0, 0.0, 2 * kPi, 0.0, colour});
+  }
+  // A dimension of the distance p-q, its line offset by off to the left.
+  void dim(TEntJwwAttr a, double px, double py, double qx, double qy, double off, bool sxf,
+           uint16_t flags = 0) {
+    if (!take()) return;
+    const double len = std::hypot(qx - px, qy - py), ang = std::atan2(qy - py, qx - px);
+    const double nx = -std::sin(ang) * off, ny = std::cos(ang) * off;
+    TEntJwwSunpo d;
+    d.att = a;
+    d.Sen = {a, ox + px + nx, oy + py + ny, ox + qx + nx, oy + qy + ny};
+    const double mid = len / 2 - 350;
+    TEntJwwAttr ta = a;
+    ta.nPenWidth = flags;
+    d.Moji = Moji(ta, px + nx + std::cos(ang) * mid - std::sin(ang) * 60,
+                  py + ny + std::sin(ang) * mid + std::cos(ang) * 60, MillimetreText(len), 2.5, ang, 2,
+                  false);
+    d.bSxfMode = sxf ? 1 : 0;
+    d.Ho1 = {a, ox + px, oy + py, ox + px + nx * 1.1, oy + py + ny * 1.1};
+    d.Ho2 = {a, ox + qx, oy + qy, ox + qx + nx * 1.1, oy + qy + ny * 1.1};
+    TEntJwwAttr ma = a;
+    ma.nPenStyle = sxf ? 100 : 1;
+    d.Te1 = {ma, d.Sen.start_x, d.Sen.start_y, 0, 3, ang, 1};
+    d.Te2 = {ma, d.Sen.end_x, d.Sen.end_y, 0, 3, ang + kPi, 1};
+    d.Kt1 = {ma, ox + px, oy + py, 0, 0, 0, 1};
+    d.Kt2 = {ma, ox + qx, oy + qy, 0, 0, 0, 1};
+    b_.dim(d);
+  }
+  void insert(TEntJwwAttr a, uint32_t number, double x, double y, double angle, double sx, double sy) {
+    if (!take()) return;
+    b_.insert({a, ox + x, oy + y, sx, sy, angle, number});
+  }
+
+ private:
+  bool take() {
+    if (full()) return false;
+    ++written_;
+    return true;
+  }
+
+  TEntJwwMoji Moji(TEntJwwAttr a, double x, double y, std::u16string s, double size, double angle,
+                   uint32_t kind, bool vertical) const {
+    TEntJwwMoji m;
+    m.att = a;
+    if (vertical) m.att.sFlg = 0x20;
+    const double units = size * 100;  // paper millimetres at 1:100
+    double cells = 0;
+    for (char16_t c : s) cells += c < 0x80 ? 0.5 : 1.0;
+    const double along = cells * units;
+    m.start_x = ox + x, m.start_y = oy + y;
+    m.end_x = m.start_x + std::cos(angle) * along, m.end_y = m.start_y + std::sin(angle) * along;
+    m.nMojiShu = kind;
+    m.dSizeX = m.dSizeY = size;
+    m.degKakudo = angle * 180 / kPi;
+    m.strFontName = kind % 2 ? u"ＭＳ ゴシック" : u"ＭＳ 明朝";
+    m.str = std::move(s);
+    return m;
+  }
+
+  JwwBuilder& b_;
+  int64_t budget_;
+  int64_t written_ = 0;
+};
+
+// --- Furniture blocks --------------------------------------------------------
+
+// Definition numbers.
+constexpr uint32_t kChair = 1, kTableSet = 2, kBed = 3, kToilet = 4, kFurniture = 5;
+
+TEntJwwBlockDef BlockDef(uint32_t number, std::u16string name) {
+  TEntJwwBlockDef d;
+  d.att = Att(Layer::Furniture, 3);
+  d.nNumber = number;
+  d.strName = std::move(name);
+  return d;
+}
+
+// Definitions in drawing units about their own origin.
+void FurnitureDefs(JwwBuilder& b, Writer& w) {
+  const TEntJwwAttr f = Att(Layer::Furniture, 3), thin = Att(Layer::Furniture, 1);
+  b.beginDef(BlockDef(kChair, u"椅子"));
+  w.rect(f, -225, -225, 225, 225);
+  w.line(f, -225, 175, 225, 175);
+  w.line(thin, -175, -175, 175, -175);
+  w.arc(thin, 0, 0, 150, 0, kPi);
+  b.endDef();
+
+  b.beginDef(BlockDef(kTableSet, u"テーブルセット"));
+  w.rect(f, -800, -450, 800, 450);
+  w.arc(thin, 0, 0, 120, 0, 2 * kPi);
+  for (const double x : {-400.0, 400.0}) {
+    w.insert(f, kChair, x, -750, 0, 1, 1);
+    w.insert(f, kChair, x, 750, kPi, 1, 1);
+  }
+  b.endDef();
+
+  b.beginDef(BlockDef(kBed, u"ベッド"));
+  w.rect(f, -500, -1000, 500, 1000);
+  w.rect(thin, -450, 650, 450, 950);
+  w.line(thin, -500, 500, 500, 300);
+  w.arc(thin, -300, 800, 120, 0, 2 * kPi, 0.5, 0.2);
+  w.text(Att(Layer::Furniture, 1), -250, -200, u"ベッド", 2.5, kPi / 2);
+  b.endDef();
+
+  b.beginDef(BlockDef(kToilet, u"便器"));
+  w.rect(f, -200, 150, 200, 350);
+  w.arc(f, 0, -50, 200, 0, 2 * kPi, 1.4, 0);
+  w.line(thin, -150, 150, 150, 150);
+  w.dim(Att(Layer::Dim, 1), -200, 350, 200, 350, 200, false, 0x2);
+  b.endDef();
+
+  b.beginDef(BlockDef(kFurniture, u"住戸家具"));
+  w.insert(f, kTableSet, -500, 700, 0, 1, 1);
+  w.insert(f, kBed, 1000, -400, kPi / 2, 1, 1);
+  w.insert(f, kToilet, -1300, -1300, kPi, 0.9, 0.9);
+  b.endDef();
+}
+
+// --- The floor plan ------------------------------------------------------------
+
+constexpr double kTileW = 7200, kTileH = 9000;
+
+const char16_t* const kRooms[] = {u"居間", u"食堂", u"台所", u"寝室", u"和室", u"洋室",
+                                  u"子供室", u"書斎", u"納戸", u"ホール"};
+const char16_t* const kWet[] = {u"浴室", u"洗面所", u"便所", u"脱衣室"};
+
+// Diagonal hatching of a rectangle at spacing s.
+void Hatch(Writer& w, TEntJwwAttr a, double x1, double y1, double x2, double y2, double s) {
+  for (double c = x1 - (y2 - y1) + s; c < x2; c += s) {
+    const double ax = std::max(c, x1), ay = y1 + (ax - c);
+    const double bx = std::min(c + (y2 - y1), x2), by = y1 + (bx - c);
+    if (bx > ax) w.line(a, ax, ay, bx, by);
+  }
+}
+
+void Walls(Writer& w) {
+  const TEntJwwAttr wall = Att(Layer::Wall, 2), grid = Att(Layer::Grid, 1, 5);
+  w.line(grid, 0, -600, 0, kTileH + 600);
+  w.line(grid, -600, 0, kTileW + 600, 0);
+  w.rect(wall, -75, -75, kTileW + 75, kTileH + 75);
+  w.rect(wall, 75, 75, kTileW - 75, kTileH - 75);
+  const double walls[][4] = {{3600, 0, 3600, 5400}, {0, 5400, kTileW, 5400}, {3600, 2700, kTileW, 2700},
+                             {5400, 5400, 5400, kTileH}};
+  for (const auto& v : walls) {
+    const bool vertical = v[0] == v[2];
+    const double dx = vertical ? 60 : 0, dy = vertical ? 0 : 60;
+    w.line(wall, v[0] - dx, v[1] - dy, v[2] - dx, v[3] - dy);
+    w.line(wall, v[0] + dx, v[1] + dy, v[2] + dx, v[3] + dy);
+  }
+}
+
+void Openings(Writer& w, Rng& r) {
+  const TEntJwwAttr fit = Att(Layer::Fitting, 4), thin = Att(Layer::Fitting, 1);
+  // Doors: the leaf and its swing.
+  const double doors[][3] = {{3600, 3400, 0}, {4200, 5400, kPi / 2}, {6000, 2700, kPi}};
+  for (const auto& d : doors) {
+    const double rad = r.range(700, 900);
+    w.line(fit, d[0], d[1], d[0] + rad * std::cos(d[2]), d[1] + rad * std::sin(d[2]));
+    w.arc(thin, d[0], d[1], rad, d[2], kPi / 2 * (r.chance(50) ? 1 : -1));
+  }
+  // Windows in the outer wall.
+  for (double x : {900.0, 4500.0}) {
+    const double len = r.range(1200, 1800);
+    w.line(fit, x, kTileH, x + len, kTileH);
+    w.line(thin, x, kTileH - 75, x, kTileH + 75);
+    w.line(thin, x + len, kTileH - 75, x + len, kTileH + 75);
+  }
+  // Eaves above (hidden lines) and the balcony.
+  const TEntJwwAttr hidden = Att(Layer::Fitting, 8, 2), chain = Att(Layer::Fitting, 6, 7);
+  w.line(hidden, -600, kTileH + 600, kTileW + 600, kTileH + 600);
+  w.line(hidden, kTileW + 600, kTileH + 600, kTileW + 600, -600);
+  w.line(chain, 100, -900, kTileW - 100, -900);
+  w.line(Att(Layer::Fitting, 5, 16), 100, -1000, kTileW - 100, -1000);
+}
+
+void Fixtures(Writer& w, Rng& r) {
+  const TEntJwwAttr thin = Att(Layer::Fitting, 1), hatch = Att(Layer::Hatch, 8);
+  Hatch(w, hatch, 3700, 100, kTileW - 100, 2600, r.chance(50) ? 300 : 450);
+  w.arc(thin, 5400, 1350, 50, 0, 2 * kPi);                        // floor drain
+  w.arc(thin, 6600, 2200, 250, 0, 2 * kPi, 0.6, r.range(0, kPi));  // basin
+  w.arc(thin, 4100, 4900, 300, kPi, kPi);                          // sink bowl
+  // Columns on the grid and a round one.
+  const TEntJwwAttr col = Att(Layer::Wall, 10);
+  for (double x : {0.0, kTileW})
+    for (double y : {0.0, kTileH}) w.solid(col, x - 300, y - 300, x + 300, y + 300, 0x606060);
+  w.disc(col, 1800, 5400, 200 + r.pick(3) * 50, 0x606060);
+  w.solid(Att(Layer::Hatch, 7), 200, 200, 1200, 900, 0);
+  // Survey points and markers.
+  w.point(Att(Layer::Grid, 1), 0, 0);
+  w.point(Att(Layer::Grid, 5), kTileW / 2, kTileH / 2);
+  w.point(Att(Layer::Grid, 2, 100), 1800, 7200, 1 + r.pick(10), r.range(0, kPi), 1.0);
+  w.point(Att(Layer::Grid, 3, 100), 5400, 900, 1 + r.pick(10), 0, 2.0);
+}
+
+void Texts(Writer& w, Rng& r) {
+  const TEntJwwAttr t = Att(Layer::Text, 1);
+  const double rooms[][2] = {{1200, 2400}, {1200, 7000}, {4200, 4000}, {6000, 7000}};
+  for (const auto& p : rooms) {
+    const uint32_t kind = r.chance(10) ? 20003 : (r.chance(10) ? 10003 : 3);
+    w.text(t, p[0], p[1], kRooms[r.pick(10)], 4, 0, kind);
+  }
+  w.text(t, 4600, 1200, kWet[r.pick(4)], 3.5);
+  w.text(t, 1200, 2000, Ascii(std::to_string(10 + r.pick(20)) + ".5") + u"㎡", 2.5);
+  w.text(t, 5700, 6000, u"収納", 3, 0, 3, true);
+  if (r.chance(20)) w.text(Att(Layer::Text, 2), 300, 8500, u"^u注記 S=1/100", 2.5, 0, 3);
+}
+
+void Dimensions(Writer& w, Rng& r) {
+  const TEntJwwAttr d = Att(Layer::Dim, 1);
+  const bool sxf = r.chance(50);
+  w.dim(d, 0, kTileH, 3600, kTileH, 1200, sxf);
+  w.dim(d, 3600, kTileH, kTileW, kTileH, 1200, sxf);
+  w.dim(d, 0, 0, 0, 5400, 1200, sxf);
+  w.dim(d, 0, 5400, 0, kTileH, 1200, sxf);
+}
+
+void Furnish(Writer& w, Rng& r, int tile) {
+  const TEntJwwAttr f = Att(Layer::Furniture, 3);
+  const bool mirror = tile % 7 == 3;
+  w.insert(f, kFurniture, 1800, 7200, (tile % 4) * kPi / 2, mirror ? -1 : 1, 1);
+  w.insert(f, kChair, r.range(4000, 6500), r.range(3200, 5000), r.range(0, 2 * kPi), r.range(0.9, 1.1),
+           r.range(0.9, 1.1));
+}
+
+void Tile(Writer& w, Rng& r, int tile) {
+  Walls(w);
+  Openings(w, r);
+  Fixtures(w, r);
+  Texts(w, r);
+  Dimensions(w, r);
+  Furnish(w, r, tile);
+  if (tile % 97 == 5) w.text(Att(Layer::Text, 1), 900, 6100, u"^@BM%temp%photo.png,1600,1200", 3);
+}
+
+void Plan(JwwBuilder& b, int64_t count, uint64_t seed) {
+  Writer w(b, count);
+  FurnitureDefs(b, w);
+  Rng r(seed);
+  const int64_t perTile = 100;  // about; the grid only needs to be roughly square
+  const int cols = std::max(1, static_cast<int>(std::ceil(std::sqrt(double(count) / perTile))));
+  w.text(Att(Layer::Text, 1), 0, -3000, u"合成平面図 S=1/100", 7, 0, 20003);
+  for (int tile = 0; !w.full(); ++tile) {
+    w.ox = (tile % cols) * kTileW;
+    w.oy = (tile / cols) * kTileH;
+    Tile(w, r, tile);
+  }
+  b.carried(u"photo.png", PhotoPng());
+}
+
+// --- Deep nesting ----------------------------------------------------------------
+
+constexpr int kDepth = 12;
+
+// Definition 1 is a motif; definition k frames two copies of k - 1, half
+// size, one turned a quarter.
+void Deep(JwwBuilder& b, int64_t count, uint64_t seed) {
+  Writer w(b, INT64_MAX);
+  const TEntJwwAttr a = Att(Layer::Furniture, 3), thin = Att(Layer::Furniture, 1, 2);
+  b.beginDef(BlockDef(1, u"模様"));
+  w.rect(a, -500, -500, 500, 500);
+  w.arc(thin, 0, 0, 400, 0, 2 * kPi);
+  w.point(Att(Layer::Grid, 2), 0, 0);
+  b.endDef();
+  for (uint32_t k = 2; k <= kDepth; ++k) {
+    b.beginDef(BlockDef(k, u"入れ子" + Ascii(std::to_string(k))));
+    w.line(a, -1000, -1000, 1000, 1000);
+    w.line(thin, -1000, 1000, 1000, -1000);
+    w.insert(a, k - 1, -500, 0, 0, 0.5, 0.5);
+    w.insert(a, k - 1, 500, 0, kPi / 2, 0.5, 0.5);
+    b.endDef();
+  }
+  // Members drawn per top insertion: 5 per leaf node, 2 per inner node.
+  const int64_t leaves = int64_t{1} << (kDepth - 1), perInsert = leaves * 5 + (leaves - 1) * 2;
+  const int64_t inserts = std::max<int64_t>(1, count / perInsert);
+  const int cols = static_cast<int>(std::ceil(std::sqrt(double(inserts))));
+  Rng r(seed);
+  for (int64_t i = 0; i < inserts; ++i)
+    w.insert(a, kDepth, (i % cols) * 2500.0, (i / cols) * 2500.0, r.range(-0.3, 0.3), 1.0, 1.0);
+}
+
+bool Parse(const char* s, int64_t& v) {
+  const std::string_view t(s);
+  return std::from_chars(t.data(), t.data() + t.size(), v).ec == std::errc{} && v > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int64_t count = 0, seed = 1;
+  const std::string_view kind = argc > 1 ? argv[1] : "";
+  if ((argc != 4 && argc != 5) || (kind != "plan" && kind != "deep") || !Parse(argv[2], count) ||
+      (argc == 5 && !Parse(argv[4], seed))) {
+    std::fprintf(stderr, "usage: zv-gen plan|deep COUNT FILE [SEED]\n");
+    return 2;
+  }
+  JwwBuilder b(kVersion);
+  FillHeader(b.header);
+  if (kind == "plan") Plan(b, count, static_cast<uint64_t>(seed));
+  else Deep(b, count, static_cast<uint64_t>(seed));
+  const std::vector<uint8_t> bytes = b.build();
+  std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "zv-gen: cannot write %s\n", argv[3]);
+    return 1;
+  }
+  return 0;
+}
