@@ -6,11 +6,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace zv::bench {
 
@@ -27,22 +29,37 @@ inline std::filesystem::path Drawing(const std::string& name) {
 }
 
 struct Result {
-  double ms = 0;  // real time per iteration
+  double ms = 0;  // real time per iteration (the fastest repetition)
   std::map<std::string, double> counters;
 };
+
+// Repetitions of a benchmark report only their "min": the machine is shared,
+// and the fastest run is the one least disturbed by others.
+inline benchmark::internal::Benchmark* Repeat(benchmark::internal::Benchmark* b, int n = 5) {
+  return b->Repetitions(n)
+      ->ComputeStatistics("min", [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+      })
+      ->ReportAggregatesOnly(true)
+      ->DisplayAggregatesOnly(true);
+}
 
 class Collector : public benchmark::ConsoleReporter {
  public:
   Collector() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
+    std::vector<Run> shown;
     for (const Run& r : runs) {
-      if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
-      Result& out = results_[r.benchmark_name()];
+      const bool min = r.run_type == Run::RT_Aggregate && r.aggregate_name == "min";
+      if (r.run_type != Run::RT_Iteration && !min) continue;
+      shown.push_back(r);
+      if (r.error_occurred) continue;
+      Result& out = results_[r.run_name.str()];
       out.ms = r.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
                benchmark::GetTimeUnitMultiplier(r.time_unit);
       for (const auto& [k, c] : r.counters) out.counters[k] = c.value;
     }
-    ConsoleReporter::ReportRuns(runs);
+    if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
   }
   // The result of the benchmark registered as name (its options follow
   // after a "/" in the reported name).

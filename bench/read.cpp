@@ -104,10 +104,10 @@ void Register() {
     if (p.empty()) continue;
     const std::u16string path = FromPath(p);
     const std::string n = name;
-    benchmark::RegisterBenchmark(("read_bytes/" + n).c_str(), ReadBytes, path)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-    benchmark::RegisterBenchmark(("FileIn/" + n).c_str(), FileIn, path)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+    bench::Repeat(benchmark::RegisterBenchmark(("read_bytes/" + n).c_str(), ReadBytes, path))
+        ->Unit(benchmark::kMillisecond)->UseRealTime();
+    bench::Repeat(benchmark::RegisterBenchmark(("FileIn/" + n).c_str(), FileIn, path))
+        ->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark(("peak_memory/" + n).c_str(), PeakMemory, p.string())
         ->Unit(benchmark::kMillisecond)->Iterations(1);
   }

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <span>
 #include <stdexcept>
@@ -29,6 +30,18 @@ class TReadError : public std::runtime_error {
 
 inline constexpr const char* kFileIOError = "File I/O Error";
 
+// The little-endian number in the N bytes at p.
+template <size_t N>
+inline uint64_t LoadLE(const uint8_t* p) {
+  uint64_t v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, N);
+  } else {
+    for (size_t i = N; i > 0; --i) v = (v << 8) | p[i - 1];
+  }
+  return v;
+}
+
 class ByteCursor {
  public:
   explicit ByteCursor(std::span<const uint8_t> data) : data_(data) {}
@@ -48,10 +61,10 @@ class ByteCursor {
   void skip(size_t n) { bytes(n); }
 
   uint8_t u8() { return bytes(1)[0]; }
-  uint16_t u16() { return static_cast<uint16_t>(le(2)); }
-  uint32_t u32() { return static_cast<uint32_t>(le(4)); }
+  uint16_t u16() { return static_cast<uint16_t>(le<2>()); }
+  uint32_t u32() { return static_cast<uint32_t>(le<4>()); }
   int32_t i32() { return static_cast<int32_t>(u32()); }
-  double f64() { return std::bit_cast<double>(le(8)); }
+  double f64() { return std::bit_cast<double>(le<8>()); }
 
   // Reads fields in order; a failure leaves the fields after it untouched.
   void read(std::initializer_list<int32_t*> fields) {
@@ -77,15 +90,55 @@ class ByteCursor {
       throw TReadError(kFileIOError, at);
     }
   }
-  uint64_t le(size_t n) {
-    auto s = bytes(n);
-    uint64_t v = 0;
-    for (size_t i = n; i > 0; --i) v = (v << 8) | s[i - 1];
-    return v;
+  template <size_t N>
+  uint64_t le() {
+    return LoadLE<N>(bytes(N).data());
   }
 
   std::span<const uint8_t> data_;
   size_t pos_ = 0;
 };
+
+// Unchecked little-endian reads from bytes that a ByteCursor has already
+// checked and handed out: the fast path for fixed-size parts. It has the
+// cursor's read methods, so one decoder template serves both.
+class SpanReader {
+ public:
+  explicit SpanReader(std::span<const uint8_t> b) : p_(b.data()) {}
+
+  uint8_t u8() { return *p_++; }
+  uint16_t u16() { return static_cast<uint16_t>(le<2>()); }
+  uint32_t u32() { return static_cast<uint32_t>(le<4>()); }
+  int32_t i32() { return static_cast<int32_t>(u32()); }
+  double f64() { return std::bit_cast<double>(le<8>()); }
+  void read(std::initializer_list<int32_t*> fields) {
+    for (int32_t* f : fields) *f = i32();
+  }
+  void read(std::initializer_list<double*> fields) {
+    for (double* f : fields) *f = f64();
+  }
+
+ private:
+  template <size_t N>
+  uint64_t le() {
+    const uint64_t v = LoadLE<N>(p_);
+    p_ += N;
+    return v;
+  }
+  const uint8_t* p_;
+};
+
+// Reads a part of exactly n bytes with read(reader): unchecked from one span
+// when the data holds all of it, else field by field through the cursor, so
+// that a short read fails at the field it meets, as every read does.
+template <class F>
+void ReadPart(ByteCursor& c, size_t n, F&& read) {
+  if (c.left() >= n) {
+    SpanReader r(c.bytes(n));
+    read(r);
+  } else {
+    read(c);
+  }
+}
 
 }  // namespace zv

@@ -1,5 +1,5 @@
-// Archive primitives: counted strings, archive counts, class references and
-// attribute blocks.
+// Archive primitives: counted strings, archive counts and class references
+// (attribute blocks are read with the object bodies).
 #include "jww/JwwUnit.h"
 
 #include "kernel/Func_.h"
@@ -30,29 +30,22 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v) {
 
 }  // namespace
 
-std::u16string TJwwObjectStore::GetCStrM(ByteCursor& c) {
+std::span<const uint8_t> TJwwObjectStore::CStrBytes(ByteCursor& c) {
   size_t n = c.u8();
   if (n == 0xFF) n = c.u16();
-  return Decode(c.bytes(n));
+  return c.bytes(n);
 }
 
-std::u16string TJwwObjectStore::GetCStr(ByteCursor& c) {
-  std::u16string s = GetCStrM(c);
+std::u16string TJwwObjectStore::CStrText(std::span<const uint8_t> bytes) {
+  std::u16string s = Decode(bytes);
   for (char16_t ch : s)
     if (ch < 0x20) return Q3Trim(s);
   return s;
 }
 
-void TJwwObjectStore::ReadAttr(ByteCursor& c, int32_t ver, TEntJwwAttr& att) {
-  att = TEntJwwAttr{};
-  att.lGroup = c.u32();
-  att.nPenStyle = c.u8();
-  att.nPenColor = c.u16();
-  if (ver >= 351) att.nPenWidth = c.u16();
-  att.nLayer = c.u16();
-  att.nGLayer = c.u16();
-  att.sFlg = c.u16();
-}
+std::u16string TJwwObjectStore::GetCStrM(ByteCursor& c) { return Decode(CStrBytes(c)); }
+
+std::u16string TJwwObjectStore::GetCStr(ByteCursor& c) { return CStrText(CStrBytes(c)); }
 
 bool TJwwObjectStore::PutCStr(std::vector<uint8_t>& out, std::u16string_view s) {
   const auto encoded = SjisEncodeStrict(s.substr(0, s.find(u'\0')));

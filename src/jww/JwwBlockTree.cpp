@@ -3,6 +3,7 @@
 // first.
 #include "jww/JwwUnit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -41,9 +42,27 @@ class TreeBuilder {
                          b.DPKijunTen_y, m.m1, m.m2, m.m3, m.m4});
   }
 
+  // About how many nodes the tree will have, at most the node limit: each
+  // definition counted once with its nested insertions (a cycle counts
+  // nothing further), so that the tree is allocated once.
+  size_t Estimate(const std::vector<TEntJwwBlock>& top) {
+    sizes_.assign(defs_.size(), -1);
+    int64_t n = 0;
+    for (const TEntJwwBlock& b : top)
+      n = std::min(n + 1 + SubtreeSize(Find(b.nNumber), 0), limits_.maxTreeNodes);
+    return static_cast<size_t>(std::max<int64_t>(n, 0));
+  }
+
   // Appends the nested insertions of node j's definition as its children.
   void Expand(size_t j) {
-    const TEntJwwBlockTree p = tree_[j];  // the list grows below
+    struct {
+      int32_t level, defno;
+      double x, y, r1, r2, r3, r4;
+    } p;  // the list grows below: no reference into it
+    {
+      const TEntJwwBlockTree& n = tree_[j];
+      p = {n.level, n.defno, n.x, n.y, n.r1, n.r2, n.r3, n.r4};
+    }
     if (p.defno < 0) return;
     const TEntJwwBlockDef& def = defs_[p.defno];
     for (const TEntJwwBlock& b : def.mBlock) {
@@ -68,6 +87,19 @@ class TreeBuilder {
   int32_t Find(uint32_t number) const {
     auto it = first_.find(number);
     return it == first_.end() ? -1 : it->second;
+  }
+
+  // Nodes below one node of definition d at tree level `level` (memoised;
+  // -2 marks one in progress; nothing below the depth limit, and no deeper
+  // recursion than that).
+  int64_t SubtreeSize(int32_t d, int32_t level) {
+    if (d < 0 || sizes_[d] == -2 || level >= limits_.maxTreeDepth) return 0;
+    if (sizes_[d] >= 0) return sizes_[d];
+    sizes_[d] = -2;
+    int64_t n = 0;
+    for (const TEntJwwBlock& b : defs_[d].mBlock)
+      n = std::min(n + 1 + SubtreeSize(Find(b.nNumber), level + 1), limits_.maxTreeNodes);
+    return sizes_[d] = n;
   }
 
   bool OnPath(size_t j, int32_t defno) const {
@@ -96,6 +128,7 @@ class TreeBuilder {
   const TJwwLimits& limits_;
   TJwwLoadStatus& st_;
   std::unordered_map<uint32_t, int32_t> first_;
+  std::vector<int64_t> sizes_;
   int64_t visits_ = 0;
   bool cut_ = false;
 };
@@ -112,6 +145,7 @@ bool TJwwObjectStore::MakeBlockTree() {
   if (EntBlock.empty()) return true;
 
   TreeBuilder b(EntBlockDef, EntBlockTree, Limits, LastLoad);
+  EntBlockTree.reserve(b.Estimate(EntBlock));
   for (size_t i = 0; i < EntBlock.size() && !b.cut(); ++i) b.AddTop(EntBlock[i]);
   for (size_t j = 0; j < EntBlockTree.size() && !b.cut(); ++j) b.Expand(j);
   EntBlockTreeN = static_cast<int32_t>(EntBlockTree.size());

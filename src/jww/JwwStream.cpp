@@ -3,6 +3,7 @@
 // JWW and JWS files hold the same stream after their own header.
 #include "jww/JwwUnit.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <string_view>
@@ -20,45 +21,90 @@ constexpr size_t kMinObjectBytes = 35;
 constexpr size_t kMinDefBytes = 30;
 
 // --- Bodies ----------------------------------------------------------------
+//
+// Each fixed part is decoded by one template from either the cursor or a
+// span the cursor has checked as a whole (ReadPart); its size is the
+// attribute block's plus the tail size below.
+
+constexpr size_t kLineTail = 32, kEnkoTail = 60, kTenTail = 20, kMarkerTail = 20, kMojiTail = 68,
+                 kSolidTail = 64, kBlockTail = 44;
+
+size_t AttrSize(int32_t ver) { return ver >= 351 ? 15 : 13; }
+
+template <class R>
+void AttrFrom(R& c, int32_t ver, TEntJwwAttr& att) {
+  att.lGroup = c.u32();
+  att.nPenStyle = c.u8();
+  att.nPenColor = c.u16();
+  att.nPenWidth = ver >= 351 ? c.u16() : 0;
+  att.nLayer = c.u16();
+  att.nGLayer = c.u16();
+  att.sFlg = c.u16();
+}
 
 void ReadLine(ByteCursor& c, int32_t ver, TEntJwwLine& e) {
-  TJwwObjectStore::ReadAttr(c, ver, e.att);
-  c.read({&e.start_x, &e.start_y, &e.end_x, &e.end_y});
+  ReadPart(c, AttrSize(ver) + kLineTail, [&](auto& r) {
+    AttrFrom(r, ver, e.att);
+    r.read({&e.start_x, &e.start_y, &e.end_x, &e.end_y});
+  });
 }
 
 void ReadEnko(ByteCursor& c, int32_t ver, TEntJwwEnko& e) {
-  TJwwObjectStore::ReadAttr(c, ver, e.att);
-  c.read({&e.start_x, &e.start_y, &e.dHankei, &e.radKaishiKaku, &e.radEnkoKaku,
-          &e.radKatamukiKaku, &e.dHenpeiRitsu});
-  e.bZenEnFlg = c.u32();
+  ReadPart(c, AttrSize(ver) + kEnkoTail, [&](auto& r) {
+    AttrFrom(r, ver, e.att);
+    r.read({&e.start_x, &e.start_y, &e.dHankei, &e.radKaishiKaku, &e.radEnkoKaku,
+            &e.radKatamukiKaku, &e.dHenpeiRitsu});
+    e.bZenEnFlg = r.u32();
+  });
 }
 
 // A point with its marker code, angle and scale when its style is 100;
 // otherwise these get code 0, angle 0 and scale 1.
 void ReadTen(ByteCursor& c, int32_t ver, TEntJwwTen& e) {
-  TJwwObjectStore::ReadAttr(c, ver, e.att);
-  c.read({&e.start_x, &e.start_y});
-  e.bKariten = c.u32();
+  ReadPart(c, AttrSize(ver) + kTenTail, [&](auto& r) {
+    AttrFrom(r, ver, e.att);
+    r.read({&e.start_x, &e.start_y});
+    e.bKariten = r.u32();
+  });
   e.nCode = 0;
   e.radKaitenKaku = 0;
   e.dBairitsu = 1.0;
-  if (e.att.nPenStyle == 100) {
-    e.nCode = c.u32();
-    e.radKaitenKaku = c.f64();
-    e.dBairitsu = c.f64();
+  if (e.att.nPenStyle != 100) return;
+  ReadPart(c, kMarkerTail, [&](auto& r) {
+    e.nCode = r.u32();
+    e.radKaitenKaku = r.f64();
+    e.dBairitsu = r.f64();
+  });
+}
+
+// The last font name read, bytes and text: texts mostly share one font, so
+// its name is copied rather than decoded again.
+class FontMemo {
+ public:
+  void Read(ByteCursor& c, std::u16string& out) {
+    const auto b = TJwwObjectStore::CStrBytes(c);
+    if (!valid_ || !std::equal(b.begin(), b.end(), bytes_.begin(), bytes_.end())) {
+      bytes_.assign(b.begin(), b.end());
+      text_ = TJwwObjectStore::CStrText(b);
+      valid_ = true;
+    }
+    out = text_;
   }
-}
 
-void ReadMojiFixed(ByteCursor& c, int32_t ver, TEntJwwMoji& e) {
-  TJwwObjectStore::ReadAttr(c, ver, e.att);
-  c.read({&e.start_x, &e.start_y, &e.end_x, &e.end_y});
-  e.nMojiShu = c.u32();
-  c.read({&e.dSizeX, &e.dSizeY, &e.dKankaku, &e.degKakudo});
-}
+ private:
+  std::vector<uint8_t> bytes_;
+  std::u16string text_;
+  bool valid_ = false;
+};
 
-void ReadMoji(ByteCursor& c, int32_t ver, TEntJwwMoji& e) {
-  ReadMojiFixed(c, ver, e);
-  e.strFontName = TJwwObjectStore::GetCStr(c);
+void ReadMoji(ByteCursor& c, int32_t ver, TEntJwwMoji& e, FontMemo& fonts) {
+  ReadPart(c, AttrSize(ver) + kMojiTail, [&](auto& r) {
+    AttrFrom(r, ver, e.att);
+    r.read({&e.start_x, &e.start_y, &e.end_x, &e.end_y});
+    e.nMojiShu = r.u32();
+    r.read({&e.dSizeX, &e.dSizeY, &e.dKankaku, &e.degKakudo});
+  });
+  fonts.Read(c, e.strFontName);
   e.str = TJwwObjectStore::GetCStr(c);
 }
 
@@ -77,10 +123,10 @@ void FillSunpoParts(TEntJwwSunpo& e) {
   }
 }
 
-void ReadSunpo(ByteCursor& c, int32_t ver, TEntJwwSunpo& e) {
-  TJwwObjectStore::ReadAttr(c, ver, e.att);
+void ReadSunpo(ByteCursor& c, int32_t ver, TEntJwwSunpo& e, FontMemo& fonts) {
+  ReadPart(c, AttrSize(ver), [&](auto& r) { AttrFrom(r, ver, e.att); });
   ReadLine(c, ver, e.Sen);
-  ReadMoji(c, ver, e.Moji);
+  ReadMoji(c, ver, e.Moji, fonts);
   if (ver < 420) return FillSunpoParts(e);
   e.bSxfMode = c.u16();
   ReadLine(c, ver, e.Ho1);
@@ -89,16 +135,20 @@ void ReadSunpo(ByteCursor& c, int32_t ver, TEntJwwSunpo& e) {
 }
 
 void ReadSolid(ByteCursor& c, int32_t ver, TEntJwwSolid& e) {
-  TJwwObjectStore::ReadAttr(c, ver, e.att);
-  c.read({&e.start_x, &e.start_y, &e.end_x, &e.end_y, &e.DPoint2_x, &e.DPoint2_y, &e.DPoint3_x,
-          &e.DPoint3_y});
+  ReadPart(c, AttrSize(ver) + kSolidTail, [&](auto& r) {
+    AttrFrom(r, ver, e.att);
+    r.read({&e.start_x, &e.start_y, &e.end_x, &e.end_y, &e.DPoint2_x, &e.DPoint2_y, &e.DPoint3_x,
+            &e.DPoint3_y});
+  });
   e.Color = e.att.nPenColor == 10 ? c.u32() : 0;
 }
 
 void ReadBlock(ByteCursor& c, int32_t ver, TEntJwwBlock& e) {
-  TJwwObjectStore::ReadAttr(c, ver, e.att);
-  c.read({&e.DPKijunTen_x, &e.DPKijunTen_y, &e.dBairitsuX, &e.dBairitsuY, &e.radKaitenKaku});
-  e.nNumber = c.u32();
+  ReadPart(c, AttrSize(ver) + kBlockTail, [&](auto& r) {
+    AttrFrom(r, ver, e.att);
+    r.read({&e.DPKijunTen_x, &e.DPKijunTen_y, &e.dBairitsuX, &e.dBairitsuY, &e.radKaitenKaku});
+    e.nNumber = r.u32();
+  });
 }
 
 // --- Lists -------------------------------------------------------------------
@@ -267,32 +317,32 @@ class StreamReader {
 
   // Passes over one body by the sizes of its parts (attribute block a bytes).
   void SkipBody(int32_t kind) {
-    const size_t a = ver_ >= 351 ? 15 : 13;
+    const size_t a = AttrSize(ver_);
     switch (kind) {
-      case JwwLine: return c_.skip(a + 32);
-      case JwwEnko: return c_.skip(a + 60);
+      case JwwLine: return c_.skip(a + kLineTail);
+      case JwwEnko: return c_.skip(a + kEnkoTail);
       case JwwTen: return SkipTen(a);
       case JwwMoji: return SkipMoji(a);
       case JwwSunpo:
-        c_.skip(a + a + 32);
+        c_.skip(a + a + kLineTail);
         SkipMoji(a);
         if (ver_ < 420) return;
-        c_.skip(2 + 2 * (a + 32));
+        c_.skip(2 + 2 * (a + kLineTail));
         for (int i = 0; i < 4; ++i) SkipTen(a);
         return;
       case JwwSolid: {  // its own colour follows with pen 10
-        const auto b = c_.bytes(a + 64);
+        const auto b = c_.bytes(a + kSolidTail);
         if ((b[5] | b[6] << 8) == 10) c_.skip(4);
         return;
       }
-      default: return c_.skip(a + 44);
+      default: return c_.skip(a + kBlockTail);
     }
   }
   void SkipTen(size_t a) {  // marker fields follow with style 100
-    if (c_.bytes(a + 20)[4] == 100) c_.skip(20);
+    if (c_.bytes(a + kTenTail)[4] == 100) c_.skip(kMarkerTail);
   }
   void SkipMoji(size_t a) {
-    c_.skip(a + 68);
+    c_.skip(a + kMojiTail);
     SkipCStr();
     SkipCStr();
   }
@@ -335,8 +385,11 @@ class StreamReader {
       case JwwLine: return Add(t.line, ReadLine);
       case JwwEnko: return Add(t.enko, ReadEnko);
       case JwwTen: return Add(t.ten, ReadTen);
-      case JwwMoji: return Add(t.moji, ReadMoji);
-      case JwwSunpo: return Add(t.sunpo, ReadSunpo);
+      case JwwMoji:
+        return Add(t.moji, [this](ByteCursor& c, int32_t v, TEntJwwMoji& e) { ReadMoji(c, v, e, fonts_); });
+      case JwwSunpo:
+        return Add(t.sunpo,
+                   [this](ByteCursor& c, int32_t v, TEntJwwSunpo& e) { ReadSunpo(c, v, e, fonts_); });
       case JwwSolid: return Add(t.solid, ReadSolid);
       default: return Add(t.block, ReadBlock);
     }
@@ -386,10 +439,16 @@ class StreamReader {
   TJwwLoadStatus& st_;
   int64_t mapIndex_ = 1;
   int64_t tags_ = 0;
+  FontMemo fonts_;
   std::array<int64_t, 8> slot_{};
 };
 
 }  // namespace
+
+void TJwwObjectStore::ReadAttr(ByteCursor& c, int32_t ver, TEntJwwAttr& att) {
+  att = TEntJwwAttr{};
+  AttrFrom(c, ver, att);
+}
 
 void TJwwObjectStore::ReadObjectStream(ByteCursor& c, int32_t ver, int32_t& n1, int32_t& n2,
                                        int64_t zmax) {

@@ -82,6 +82,9 @@ class TJwwObjectStore {
   // GetCStr also drops every character below U+0020.
   static std::u16string GetCStrM(ByteCursor& c);
   static std::u16string GetCStr(ByteCursor& c);
+  // The two halves of GetCStr: a counted string's bytes, and their text.
+  static std::span<const uint8_t> CStrBytes(ByteCursor& c);
+  static std::u16string CStrText(std::span<const uint8_t> bytes);
   // An attribute block in the form of version ver (13 bytes before 351).
   static void ReadAttr(ByteCursor& c, int32_t ver, TEntJwwAttr& att);
   static void SetAttr(const TEntJwwAttr& src, TEntJwwAttr& dst) { dst = src; }
