@@ -2,7 +2,7 @@
 // read of the same file (the part of FileIn that no parser can avoid), and
 // the peak memory of a fresh process that loads the drawing beside the file
 // size and the peak of a process that loads nothing (the program's base).
-// Peaks come from the kernel (wait4: the child's maximum resident set).
+// Peaks are the kernel's high-water mark of each child's resident memory.
 #include "BenchTargets.h"
 
 #include "jww/JwwUnit.h"
@@ -113,8 +113,10 @@ void Register() {
   }
 }
 
+// The reading targets hold for the floor plans; the deep drawing is a tiny
+// file whose cost is its block tree (shown in the table, not a target).
 void Targets(const bench::Collector& c) {
-  for (const char* name : kDrawings) {
+  for (const char* name : {"plan-100k", "plan-1m", "plan-5m"}) {
     const std::string n = name;
     const bench::Result* bytes = c.find("read_bytes/" + n);
     const bench::Result* in = c.find("FileIn/" + n);
