@@ -13,14 +13,6 @@ using namespace jwwdraw;
 
 namespace {
 
-// The text renderer's entry; a renderer without it lays texts out only.
-template <class G>
-void AText3(G& g, double x1, double y1, double x2, double y2, double h, double w, double sp,
-            int32_t ftyp, std::u16string_view f, std::u16string_view s) {
-  if constexpr (requires { g.GLAText3(x1, y1, x2, y2, h, w, sp, ftyp, f, s); })
-    g.GLAText3(x1, y1, x2, y2, h, w, sp, ftyp, f, s);
-}
-
 // What the member text painters share: false when the text is an image;
 // otherwise the group scale and the pen are set, and a (width) and b
 // (height) are its sizes by the divisor.
@@ -45,8 +37,8 @@ void TJwwObjectStore::GLDrawMoji(bool dispmode, uint32_t dcol, const TEntJwwMoji
   CurGroupScale = GroupScale(e.att.nGLayer);
   Graph->GLPenSet(LayerCode(e.att), e.att.nPenColor, 1, 0.0, dcol);
   const bool v = IsVertical(e.att);
-  AText3(*Graph, e.start_x, e.start_y, e.end_x, e.end_y, v ? e.dSizeX : e.dSizeY,
-         v ? e.dSizeY : e.dSizeX, e.dKankaku, Ftyp(e.nMojiShu), FontOf(e), e.str);
+  Graph->GLAText3(e.start_x, e.start_y, e.end_x, e.end_y, v ? e.dSizeX : e.dSizeY,
+                  v ? e.dSizeY : e.dSizeX, e.dKankaku, Ftyp(e.nMojiShu), FontOf(e), e.str);
 }
 
 void TJwwObjectStore::GLDrawMoji2(bool dispmode, uint32_t dcol, const TEntJwwMoji& e, bool lf,
@@ -59,7 +51,7 @@ void TJwwObjectStore::GLDrawMoji2(bool dispmode, uint32_t dcol, const TEntJwwMoj
   GetBlockMojiParam(static_cast<int32_t>(e.nMojiShu), X1, Y1, e.start_x, e.start_y, e.end_x,
                     e.end_y, a, b, e.dKankaku, sc, bx, by, b1, b2, b3, b4, X2, Y2, W, H, SP, Wr,
                     Hr, SPr, type2);
-  AText3(*Graph, X1, Y1, X2, Y2, H, W, SP, Ftyp(e.nMojiShu), FontOf(e), e.str);
+  Graph->GLAText3(X1, Y1, X2, Y2, H, W, SP, Ftyp(e.nMojiShu), FontOf(e), e.str);
 }
 
 void TJwwObjectStore::GLDrawMoji3(bool dispmode, uint32_t dcol, std::u16string_view sm,
@@ -73,7 +65,7 @@ void TJwwObjectStore::GLDrawMoji3(bool dispmode, uint32_t dcol, std::u16string_v
                          e.end_y, a, b, e.dKankaku, sc, bx, by, b1, b2, b3, b4, Y1, X2, Y2, W, H,
                          SP, Wr, Hr, SPr, type2);
   // The value text takes the sizes rounded to 4 decimals.
-  AText3(*Graph, X1, Y1, X2, Y2, Hr, Wr, SPr, Ftyp(e.nMojiShu), FontOf(e), sm);
+  Graph->GLAText3(X1, Y1, X2, Y2, Hr, Wr, SPr, Ftyp(e.nMojiShu), FontOf(e), sm);
 }
 
 }  // namespace zv
