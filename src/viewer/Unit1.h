@@ -5,6 +5,7 @@
 // creation and writes it back at once and again at close.
 #pragma once
 
+#include "jww/JwwUnit.h"
 #include "viewer/Controls.h"
 
 #include <QImage>
@@ -90,9 +91,8 @@ class TForm1 : public QWidget {
   void RefFileOpen();
   void SmallScrollBar1Change();
   void SmallScrollBar2Change();
-
-  // The image folder of drawing 1 or 2 (n = 1, 2), ending in "/".
-  const std::u16string& ImageFolder(int n) const { return imageFolder_[n - 1]; }
+  // Deletes the document's carried files and unpacked copies, empties it.
+  void JwwDataFree(TJwwData& JW);
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -112,13 +112,15 @@ class TForm1 : public QWidget {
   void RemoveImageFolders();
 
   QString appExeName_;
-  std::u16string imageFolder_[2];
+  std::u16string imageParent_;  // folder of the image folders
   std::unique_ptr<CloseOnSignals> closeOnSignals_;
   bool shown_ = false;
   bool closed_ = false;
 };
 
-// The window, while it exists.
+// The window, while it exists, and the documents it owns: drawing 1 and 2.
 inline TForm1* Form1 = nullptr;
+inline TJwwData* JwwData1 = nullptr;
+inline TJwwData* JwwData2 = nullptr;
 
 }  // namespace zv
