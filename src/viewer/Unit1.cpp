@@ -154,15 +154,7 @@ void TForm1::FormCreate() {
   // The default set-up of the further formats comes with their documents.
   JWW_def_init();
 
-  colback = 0;
-  coljww = 2;
-  ltypjww = 2;
-  ltypmmdot = 0.035;
-  c300dpi = 0;
-  coljwc = 1;
-  coljws = 1;
-  ltypjwc = 1;
-  ltypjws = 1;
+  static_cast<TPenSwitches&>(*this) = TPenSwitches{};
 
   CreateDocuments();
   CreateAttributeTable();
@@ -193,16 +185,7 @@ void TForm1::SetPlaces() {
 
 void TForm1::CreateAttributeTable() {
   GAtt = new TgraAttribute();
-  GAtt->SetDisplayMode(true);
-  GAtt->SetBackColor(colback);  // before the default pens, which depend on it
-  GAtt->SetDefaultColor();
-  GAtt->SetDefaultLayer();
-  GAtt->SetDefaultWidth();
-  GAtt->SetDefaultTenR();
-  GAtt->SetDefaultLtype();
-  GAtt->SetDispHojo(1);
-  GAtt->SetDispKijun(1);
-  GAtt->SetGrayColor(0xFF808080);
+  SetViewerDefaults(*GAtt, colback);
 }
 
 // The documents, created in this order: JwcData, JwkData, JwwData1,

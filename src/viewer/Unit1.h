@@ -7,6 +7,7 @@
 
 #include "jww/JwwUnit.h"
 #include "viewer/Controls.h"
+#include "viewer/PenConvert.h"
 
 #include <QImage>
 #include <QWidget>
@@ -24,7 +25,9 @@ namespace zv {
 
 class CloseOnSignals;
 
-class TForm1 : public QWidget {
+// The conversion switches (colback, coljww, ... ltypmmdot) are fields of the
+// window through TPenSwitches.
+class TForm1 : public QWidget, public TPenSwitches {
   Q_OBJECT
  public:
   // appExeName: the program file; its folder is the program folder.
@@ -70,15 +73,6 @@ class TForm1 : public QWidget {
   QImage RepBmp1;
   QImage RepBmp2;
   QImage WrkBmp;
-  int32_t colback = 0;
-  int32_t coljww = 2;
-  int32_t ltypjww = 2;
-  int32_t c300dpi = 0;
-  int32_t coljwc = 1;
-  int32_t coljws = 1;
-  int32_t ltypjwc = 1;
-  int32_t ltypjws = 1;
-  double ltypmmdot = 0.035;
   std::u16string ref_file;
   int32_t JwType = 0;
 
@@ -93,6 +87,12 @@ class TForm1 : public QWidget {
   void SmallScrollBar2Change();
   // Deletes the document's carried files and unpacked copies, empties it.
   void JwwDataFree(TJwwData& JW);
+  void JwwFileColorSet(const TJwwData& JW);
+  void JwwFileLtypeSet(const TJwwData& JW);
+  void JwcFileColorSet();
+  void JwcFileLtypeSet();
+  void JwsFileColorSet();
+  void JwsFileLtypeSet();
 
  protected:
   void showEvent(QShowEvent* e) override;
