@@ -4,6 +4,7 @@
 // the view (0, 0)-(100, 100) at scale 1 unless a test sets another.
 #pragma once
 
+#include "../kernel/graph_view.h"
 #include "draw_records.h"
 #include "jww/JwwUnit.h"
 #include "kernel/GraUnit.h"
@@ -24,29 +25,17 @@ namespace zv::test {
 // Pen n (1 to 9) of the fixture draws in 0xFF0000n0 | n.
 constexpr Argb PenColor(int n) { return 0xFF000000u | (uint32_t(n) << 4) | uint32_t(n); }
 
-inline void SetView(double minX, double minY, double scale, double w, double h) {
-  ViewMinX = minX;
-  ViewMinY = minY;
-  ViewScale = scale;
-  ViewW = w;
-  ViewH = h;
-  ViewMaxX = minX + w / scale;
-  ViewMaxY = minY + h / scale;
+// Pens 1 to 9 in their fixture colours, 1 pixel wide, no point radius.
+inline void SetPens(TgraAttribute& att) {
+  for (int n = 1; n <= 9; ++n) att.SetAttrCol(n, PenColor(n), 0.0, 0.0);
 }
 
-// The attribute table as the window sets it up, with recognisable pens.
-inline void SetUpAtt(TgraAttribute& att) {
-  att.SetDisplayMode(true);
-  att.SetBackColor(0);
-  att.SetDefaultColor();
-  att.SetDefaultLayer();
-  att.SetDefaultWidth();
-  att.SetDefaultTenR();
-  att.SetDefaultLtype();
-  att.SetDispHojo(1);
-  att.SetDispKijun(1);
-  att.SetGrayColor(0xFF808080);
-  for (int n = 1; n <= 9; ++n) att.SetAttrCol(n, PenColor(n), 0.0, 0.0);
+// Group 0 shown; layers 0, 1 and 2 stored as normal, display only, hidden.
+inline void StoreLayerStates(JwwBuilder& b) {
+  b.header.lgrp[0].anGLay = 2;
+  b.header.lay[0].aanLay = 2;
+  b.header.lay[1].aanLay = 1;
+  b.header.lay[2].aanLay = 0;
 }
 
 // The colour a drawing call draws in.
@@ -62,22 +51,19 @@ inline Argb ColorOf(const TraceCall& c) {
 
 class DrawTrace : public ::testing::Test {
  protected:
-  TgraAttribute att;
+  ScopedAtt scoped;
+  TgraAttribute& att = scoped.att;
   TraceCanvas canvas;
   std::unique_ptr<TGraph> graph = std::make_unique<TGraph>(&canvas);
   TJwwData doc;
 
   void SetUp() override {
-    SetUpAtt(att);
-    GAtt = &att;
+    SetPens(att);
     Graph = graph.get();
     SetView(0.0, 0.0, 1.0, 100.0, 100.0);
     CurGroupScale = 1.0;
   }
-  void TearDown() override {
-    Graph = nullptr;
-    GAtt = nullptr;
-  }
+  void TearDown() override { Graph = nullptr; }
 
   void Load(const JwwBuilder& b) { ASSERT_TRUE(doc.ReadFromMemory(b.build())); }
   // The drawing calls of one GLDrawALL.

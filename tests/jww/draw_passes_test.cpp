@@ -88,14 +88,10 @@ TEST_F(DrawPasses, BlockMembersComeAfterEveryTopLevelKind) {
             (std::vector<Argb>{PenColor(9), PenColor(2), PenColor(6), PenColor(2), PenColor(6)}));
 }
 
-// Group 0 is shown; layers 0, 1, 2 hold the stored states normal, display
-// only and hidden.
+// Lines on layers stored as normal, display only and hidden.
 JwwBuilder LayeredLines() {
   JwwBuilder b(600);
-  b.header.lgrp[0].anGLay = 2;
-  b.header.lay[0].aanLay = 2;
-  b.header.lay[1].aanLay = 1;
-  b.header.lay[2].aanLay = 0;
+  StoreLayerStates(b);
   for (uint16_t layer = 0; layer < 3; ++layer)
     b.line(Line(10, 10 + 20 * layer, 90, 10 + 20 * layer, Att(3, 1, layer)));
   return b;
@@ -149,10 +145,7 @@ TEST_F(DrawPasses, AuxiliarySwitchPerKind) {
 
 TEST_F(DrawPasses, FilledAreaInItsOwnColour) {
   JwwBuilder b(600);
-  b.header.lgrp[0].anGLay = 2;
-  b.header.lay[0].aanLay = 2;
-  b.header.lay[1].aanLay = 1;
-  b.header.lay[2].aanLay = 0;
+  StoreLayerStates(b);
   b.solid(Rect(10, 10, 90, 90, Att(10), 0x000000FF));        // red, stored as BGR
   b.solid(Rect(10, 10, 90, 90, Att(10, 1, 1), 0x000000FF));  // display-only layer
   b.solid(Rect(10, 10, 90, 90, Att(10, 1, 2), 0x000000FF));  // hidden layer

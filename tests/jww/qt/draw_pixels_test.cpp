@@ -22,7 +22,8 @@ constexpr Argb kRed = 0xFFFF0000;
 
 class DrawPixels : public ::testing::Test {
  protected:
-  TgraAttribute att;
+  ScopedAtt scoped;
+  TgraAttribute& att = scoped.att;
   QImage img;
   std::unique_ptr<QtCanvas> canvas;
   std::unique_ptr<TGraph> graph;
@@ -30,15 +31,13 @@ class DrawPixels : public ::testing::Test {
   TempDir dir;
 
   void SetUp() override {
-    SetUpAtt(att);
-    GAtt = &att;
+    SetPens(att);
     InstallQtImageDecoder();
     doc.BindImageFolder = dir.folder();
   }
   void TearDown() override {
     graph.reset();
     Graph = nullptr;
-    GAtt = nullptr;
   }
   void Load(const JwwBuilder& b) {
     ASSERT_TRUE(doc.ReadFromMemory(b.build()));
@@ -97,10 +96,7 @@ TEST_F(DrawPixels, LaterKindsCoverEarlierOnes) {
 
 TEST_F(DrawPixels, LayerStatesColourOrHide) {
   JwwBuilder b(600);
-  b.header.lgrp[0].anGLay = 2;
-  b.header.lay[0].aanLay = 2;
-  b.header.lay[1].aanLay = 1;
-  b.header.lay[2].aanLay = 0;
+  StoreLayerStates(b);
   for (uint16_t layer = 0; layer < 3; ++layer)
     b.line(Line(10, 50 + 20 * layer, 190, 50 + 20 * layer, Att(3, 1, layer)));
   Load(b);
