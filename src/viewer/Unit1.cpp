@@ -3,6 +3,7 @@
 #include "kernel/GraUnit.h"
 #include "kernel/UnitGraAtt.h"
 #include "kernel/UnitVal.h"
+#include "jww/jwwtype.h"
 #include "platform/Files.h"
 #include "viewer/Places.h"
 #include "viewer/SignalClose.h"
@@ -150,17 +151,10 @@ void TForm1::FormCreate() {
   Layout2->ReleaseImage();
   RepBmp1 = RepBmp2 = WrkBmp = QImage();
 
-  // The default set-ups of the further formats and of JWW run here.
+  // The default set-up of the further formats comes with their documents.
+  JWW_def_init();
 
-  colback = 0;
-  coljww = 2;
-  ltypjww = 2;
-  ltypmmdot = 0.035;
-  c300dpi = 0;
-  coljwc = 1;
-  coljws = 1;
-  ltypjwc = 1;
-  ltypjws = 1;
+  static_cast<TPenSwitches&>(*this) = TPenSwitches{};
 
   CreateDocuments();
   CreateAttributeTable();
@@ -179,48 +173,62 @@ void TForm1::FormCreate() {
 void TForm1::SetPlaces() {
   AppExeName = appExeName_.toStdU16String();
   AppFolder = ExtractFilePath(AppExeName);
-  std::u16string imageParent = AppFolder;
+  imageParent_ = AppFolder;
   if (FolderWritable(AppFolder)) {
     IniFile = ChangeFileExt(AppExeName, u".ini");
   } else {
     MakeFolder(UserConfigFolder());
     IniFile = UserConfigFolder() + u"zemlovar.ini";
-    imageParent = UserCacheFolder();
+    imageParent_ = UserCacheFolder();
   }
-  imageFolder_[0] = imageParent + u"TEMP1/";
-  imageFolder_[1] = imageParent + u"TEMP2/";
 }
 
 void TForm1::CreateAttributeTable() {
   GAtt = new TgraAttribute();
-  GAtt->SetDisplayMode(true);
-  GAtt->SetBackColor(colback);  // before the default pens, which depend on it
-  GAtt->SetDefaultColor();
-  GAtt->SetDefaultLayer();
-  GAtt->SetDefaultWidth();
-  GAtt->SetDefaultTenR();
-  GAtt->SetDefaultLtype();
-  GAtt->SetDispHojo(1);
-  GAtt->SetDispKijun(1);
-  GAtt->SetGrayColor(0xFF808080);
+  SetViewerDefaults(*GAtt, colback);
 }
 
 // The documents, created in this order: JwcData, JwkData, JwwData1,
-// JwwData2, JwsData; freed in the same order.
-void TForm1::CreateDocuments() {}
-
-void TForm1::FreeDocuments() {}
-
-// The image folders of drawing 1 and 2; a failure leaves the folder to the
-// reader, which then writes nothing there.
-void TForm1::CreateImageFolders() {
-  for (const std::u16string& folder : imageFolder_) MakeFolder(folder);
+// JwwData2, JwsData, and freed in the same order. The JWC, JWK and JWS
+// documents come with their formats.
+void TForm1::CreateDocuments() {
+  JwwData1 = new TJwwData();
+  JwwData2 = new TJwwData();
 }
 
-// Removes each image folder that is empty; one that holds anything stays.
+void TForm1::FreeDocuments() {
+  delete JwwData1;
+  JwwData1 = nullptr;
+  delete JwwData2;
+  JwwData2 = nullptr;
+}
+
+// The image folders of drawing 1 and 2, into which the reader writes the
+// files a drawing carries. A folder that cannot be made leaves the reader
+// nothing to write into; an existing one is used.
+void TForm1::CreateImageFolders() {
+  for (auto [doc, name] : {std::pair{JwwData1, u"TEMP1/"}, std::pair{JwwData2, u"TEMP2/"}}) {
+    doc->BindImageFolder = imageParent_ + name;
+    doc->BindImageExp = true;
+    doc->BindImageExr = true;
+    MakeFolder(doc->BindImageFolder);
+  }
+}
+
+// Per drawing: its carried files go, then its folder when nothing else is
+// left in it.
 void TForm1::RemoveImageFolders() {
-  for (const std::u16string& folder : imageFolder_)
-    QDir().rmdir(QString::fromStdU16String(folder));
+  for (TJwwData* doc : {JwwData1, JwwData2}) {
+    JwwDataFree(*doc);
+    QDir().rmdir(QString::fromStdU16String(doc->BindImageFolder));
+  }
+}
+
+void TForm1::JwwDataFree(TJwwData& JW) {
+  JW.BindImageDeleteGzFile();
+  JW.BindImageDeleteNonGzFile();
+  JW.DataFree();
+  JW.BindImageInit();
 }
 
 void TForm1::FormShow() {

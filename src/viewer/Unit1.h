@@ -5,7 +5,9 @@
 // creation and writes it back at once and again at close.
 #pragma once
 
+#include "jww/JwwUnit.h"
 #include "viewer/Controls.h"
+#include "viewer/PenConvert.h"
 
 #include <QImage>
 #include <QWidget>
@@ -23,7 +25,9 @@ namespace zv {
 
 class CloseOnSignals;
 
-class TForm1 : public QWidget {
+// The conversion switches (colback, coljww, ... ltypmmdot) are fields of the
+// window through TPenSwitches.
+class TForm1 : public QWidget, public TPenSwitches {
   Q_OBJECT
  public:
   // appExeName: the program file; its folder is the program folder.
@@ -69,15 +73,6 @@ class TForm1 : public QWidget {
   QImage RepBmp1;
   QImage RepBmp2;
   QImage WrkBmp;
-  int32_t colback = 0;
-  int32_t coljww = 2;
-  int32_t ltypjww = 2;
-  int32_t c300dpi = 0;
-  int32_t coljwc = 1;
-  int32_t coljws = 1;
-  int32_t ltypjwc = 1;
-  int32_t ltypjws = 1;
-  double ltypmmdot = 0.035;
   std::u16string ref_file;
   int32_t JwType = 0;
 
@@ -90,9 +85,14 @@ class TForm1 : public QWidget {
   void RefFileOpen();
   void SmallScrollBar1Change();
   void SmallScrollBar2Change();
-
-  // The image folder of drawing 1 or 2 (n = 1, 2), ending in "/".
-  const std::u16string& ImageFolder(int n) const { return imageFolder_[n - 1]; }
+  // Deletes the document's carried files and unpacked copies, empties it.
+  void JwwDataFree(TJwwData& JW);
+  void JwwFileColorSet(const TJwwData& JW);
+  void JwwFileLtypeSet(const TJwwData& JW);
+  void JwcFileColorSet();
+  void JwcFileLtypeSet();
+  void JwsFileColorSet();
+  void JwsFileLtypeSet();
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -112,13 +112,15 @@ class TForm1 : public QWidget {
   void RemoveImageFolders();
 
   QString appExeName_;
-  std::u16string imageFolder_[2];
+  std::u16string imageParent_;  // folder of the image folders
   std::unique_ptr<CloseOnSignals> closeOnSignals_;
   bool shown_ = false;
   bool closed_ = false;
 };
 
-// The window, while it exists.
+// The window, while it exists, and the documents it owns: drawing 1 and 2.
 inline TForm1* Form1 = nullptr;
+inline TJwwData* JwwData1 = nullptr;
+inline TJwwData* JwwData2 = nullptr;
 
 }  // namespace zv

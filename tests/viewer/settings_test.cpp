@@ -201,7 +201,7 @@ void SettingsTest::readOnlyProgramFolderUsesTheUserFolders() {
     TForm1 form(exe);
     QCOMPARE(form.IniFile, user_.File("config/zemlovar/zemlovar.ini").toStdU16String());
     QCOMPARE(form.width(), 333);
-    QCOMPARE(form.ImageFolder(1), user_.File("cache/zemlovar/TEMP1/").toStdU16String());
+    QCOMPARE(zv::JwwData1->BindImageFolder, user_.File("cache/zemlovar/TEMP1/").toStdU16String());
     QVERIFY(user_.Exists("cache/zemlovar/TEMP1") && user_.Exists("cache/zemlovar/TEMP2"));
     form.close();
   }

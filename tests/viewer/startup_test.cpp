@@ -32,6 +32,7 @@ class StartupTest : public QObject {
   void showClearsTheStatusAndHidesTheSelection();
   void layerImagesAreBlendedByTheirOwnOpacities();
   void imageFoldersAreCreatedAndRemovedWhenEmpty();
+  void closeDeletesTheCarriedFilesOfBothDrawings();
   void sigtermClosesTheWindowAndWritesTheSettings();
 
  private:
@@ -114,6 +115,8 @@ void StartupTest::openDialogMatchesJwwInAnyLetterCase() {
 
 void StartupTest::startUpSetsTheSharedState() {
   ProgramFolder dir;
+  zv::RefList = {{u"%%LEFT", u"over"}};  // the JWW default set-up empties the list
+  zv::RefListN = 1;
   const int64_t before = std::time(nullptr);
   TForm1 form(dir.Exe());
   QCOMPARE(zv::AppExeName, dir.Exe().toStdU16String());
@@ -141,6 +144,8 @@ void StartupTest::startUpSetsTheSharedState() {
   QCOMPARE(form.JwType, 0);
   QVERIFY(form.ref_file.empty());
   QCOMPARE(zv::RefListN, 0);
+  QVERIFY(zv::RefList.empty());
+  QVERIFY(zv::JwwData1 && zv::JwwData2 && zv::JwwData1 != zv::JwwData2);
 
   QVERIFY(zv::GAtt != nullptr);
   QVERIFY(zv::GAtt->GetDisplayMode());
@@ -195,9 +200,11 @@ void StartupTest::imageFoldersAreCreatedAndRemovedWhenEmpty() {
   ProgramFolder dir;
   {
     TForm1 form(dir.Exe());
-    QCOMPARE(form.ImageFolder(1), dir.File("TEMP1/").toStdU16String());
-    QCOMPARE(form.ImageFolder(2), dir.File("TEMP2/").toStdU16String());
+    QCOMPARE(zv::JwwData1->BindImageFolder, dir.File("TEMP1/").toStdU16String());
+    QCOMPARE(zv::JwwData2->BindImageFolder, dir.File("TEMP2/").toStdU16String());
     QVERIFY(QFileInfo(dir.File("TEMP1")).isDir() && QFileInfo(dir.File("TEMP2")).isDir());
+    QVERIFY(zv::JwwData1->BindImageExp && zv::JwwData1->BindImageExr);
+    QVERIFY(zv::JwwData2->BindImageExp && zv::JwwData2->BindImageExr);
     form.close();
   }
   QVERIFY(!dir.Exists("TEMP1") && !dir.Exists("TEMP2"));
@@ -209,6 +216,23 @@ void StartupTest::imageFoldersAreCreatedAndRemovedWhenEmpty() {
   }
   QVERIFY(!dir.Exists("TEMP1"));
   QVERIFY(dir.Exists("TEMP2/left.png"));
+}
+
+void StartupTest::closeDeletesTheCarriedFilesOfBothDrawings() {
+  ProgramFolder dir;
+  {
+    TForm1 form(dir.Exe());
+    dir.Write("TEMP1/pic.png", "x");
+    dir.Write("TEMP2/plan.bmp.gz", "x");
+    dir.Write("TEMP2/plan.bmp", "x");
+    zv::JwwData1->BindImage = {{u"pic.png", 1}};
+    zv::JwwData1->BindImageN = 1;
+    zv::JwwData2->BindImage = {{u"plan.bmp.gz", 1}};
+    zv::JwwData2->BindImageN = 1;
+    form.close();
+    QVERIFY(zv::JwwData1 == nullptr && zv::JwwData2 == nullptr);
+  }
+  QVERIFY(!dir.Exists("TEMP1") && !dir.Exists("TEMP2"));
 }
 
 void StartupTest::sigtermClosesTheWindowAndWritesTheSettings() {
