@@ -6,7 +6,8 @@
 //         ellipses, columns as filled areas, points and markers, Japanese room
 //         names (some vertical, bold or italic), dimensions, a carried photo
 //         and furniture blocks nested three deep, rotated, scaled and mirrored;
-//   deep  blocks nested twelve deep, inserted often enough that the tree
+//   deep  blocks nested twelve deep (each level two half-size copies of the
+//         one below and two lines), inserted often enough that the tree
 //         holds about COUNT members to draw.
 // The same arguments always give the same bytes (fixed generator, SEED 1 by
 // default); another SEED gives another revision of the same plan grid.
@@ -30,6 +31,7 @@ using test::JwwBuilder;
 
 constexpr double kPi = std::numbers::pi;
 constexpr int32_t kVersion = 700;
+constexpr double kPaper = 0.01;  // paper millimetres per real millimetre (1:100)
 
 // splitmix64: a fixed sequence on every platform (the standard distributions
 // are not fixed across libraries).
@@ -71,7 +73,6 @@ void FillHeader(test::JwwHeaderFields& h) {
   h.hd.dBairitsu = 1.0;
   h.hd.dHanniBairitsu = 1.0;
   h.hd.dPrtBairitsu = 1.0;
-  h.hd.nPrtDpi = 2;
   h.hd.dMemoriHyoujiMin = h.hd.dMemoriX = h.hd.dMemoriY = 1.0;
   for (int i = 1; i <= 8; ++i) h.hd.dZoomJumpBairitsu[i] = 1.0, h.hd.nZoomJumpGLay[i] = -1;
   const char16_t* layerNames[] = {u"通り芯", u"壁", u"建具", u"ハッチ", u"文字", u"寸法", u"家具"};
@@ -84,22 +85,27 @@ void FillHeader(test::JwwHeaderFields& h) {
       if (g == 0 && l < 7) h.lay[l].aStrLayName = layerNames[l];
     }
   }
-  // Pens 1 to 8 (0 is the background): colours 0x00BBGGRR, widths in dots.
-  const int32_t colours[] = {0xFFFFFF, 0x000000, 0x000000, 0x0000C0, 0x008000,
-                             0xC00000, 0xC000C0, 0x008080, 0x808080, 0xC0C0C0};
+  // Pens 1 to 8 (0 is the background): colours 0x00BBGGRR, print widths in
+  // dots at 600 dpi.
+  const int32_t colours[] = {0xFFFFFF, 0xFFFF00, 0x000000, 0x00FF00, 0x00FFFF,
+                             0xFF00FF, 0xFF0000, 0x808000, 0x0000FF, 0xC0C0C0};
   for (int i = 0; i < 10; ++i) {
     h.col[i].aPenColor = h.col[i].aPrtPenColor = colours[i];
     h.col[i].anPenWidth = 1;
-    h.col[i].anPrtPenWidth = i == 0 ? 1 : 1 + (i - 1) * 2;
+    h.col[i].anPrtPenWidth = i == 0 ? 1 : i;
     h.col[i].adPrtTenHankei = 0.3;
   }
-  // Line types 2 to 9: dotted, dashed, long-dashed, chain and double-chain lines.
-  const uint32_t patterns[] = {0xCCCCCCCC, 0xFF00FF00, 0xFFFF0000, 0xFFFFF0C0,
-                               0xFFFF0CC0, 0xFFF0FFC0, 0xF0F0F0F0, 0xFFFFFF00};
+  h.hd.nMaxDrawWid = 100;
+  h.hd.nPrtDpi = 1;
+  // Line types 2 to 9: dotted, dashed, chain and double-chain lines.
+  const uint32_t patterns[] = {0x99999999, 0xC3C3C3C3, 0xE7E7E7E7, 0xF99FF99F,
+                               0xFFF99FFF, 0xF24FF24F, 0xFFF24FFF, 0x22222222};
+  const int32_t dots[] = {4, 8, 8, 16, 32, 16, 32, 4};
   for (int i = 0; i < 8; ++i) {
     h.ltp1[i].alLType = static_cast<int32_t>(patterns[i]);
-    h.ltp1[i].anTokushuSenUintDot = 32;
-    h.ltp1[i].anTokushuSenPich = h.ltp1[i].anPrtTokushuSenPich = 1 + i % 3;
+    h.ltp1[i].anTokushuSenUintDot = dots[i];
+    h.ltp1[i].anTokushuSenPich = 1;
+    h.ltp1[i].anPrtTokushuSenPich = i == 7 ? 10 : 5;
   }
   for (int i = 0; i < 5; ++i) {
     h.ltp2[i].alLType = static_cast<int32_t>(0xFFFF0000u);
@@ -149,11 +155,17 @@ class Writer {
 
   bool full() const { return written_ >= budget_; }
   int64_t written() const { return written_; }
+  // Positions and lengths are given in real millimetres; the file holds
+  // paper millimetres at 1:100, like the drawings the CAD program saves.
+  // Text sizes are paper millimetres already.
   double ox = 0, oy = 0;  // origin added to every point
+  static double L(double v) { return v * kPaper; }
+  double X(double x) const { return L(ox + x); }
+  double Y(double y) const { return L(oy + y); }
 
   void line(TEntJwwAttr a, double x1, double y1, double x2, double y2) {
     if (!take()) return;
-    b_.line({a, ox + x1, oy + y1, ox + x2, oy + y2});
+    b_.line({a, X(x1), Y(y1), X(x2), Y(y2)});
   }
   void rect(TEntJwwAttr a, double x1, double y1, double x2, double y2) {
     line(a, x1, y1, x2, y1), line(a, x2, y1, x2, y2), line(a, x2, y2, x1, y2), line(a, x1, y2, x1, y1);
@@ -161,13 +173,13 @@ class Writer {
   void arc(TEntJwwAttr a, double cx, double cy, double r, double start, double sweep,
            double flat = 1, double tilt = 0) {
     if (!take()) return;
-    TEntJwwEnko e{a, ox + cx, oy + cy, r, start, sweep, tilt, flat, 0};
+    TEntJwwEnko e{a, X(cx), Y(cy), L(r), start, sweep, tilt, flat, 0};
     e.bZenEnFlg = std::abs(sweep) >= 2 * kPi ? 1 : 0;
     b_.arc(e);
   }
   void point(TEntJwwAttr a, double x, double y, uint32_t code = 0, double angle = 0, double scale = 1) {
     if (!take()) return;
-    TEntJwwTen t{a, ox + x, oy + y, 0, code, angle, scale};
+    TEntJwwTen t{a, X(x), Y(y), 0, code, angle, scale};
     b_.point(t);
   }
   // A text along direction angle; size in paper millimetres.
@@ -178,13 +190,13 @@ class Writer {
   }
   void solid(TEntJwwAttr a, double x1, double y1, double x2, double y2, uint32_t colour) {
     if (!take()) return;
-    b_.solid({a, ox + x1, oy + y1, ox + x2, oy + y1, ox + x2, oy + y2, ox + x1, oy + y2, colour});
+    b_.solid({a, X(x1), Y(y1), X(x2), Y(y1), X(x2), Y(y2), X(x1), Y(y2), colour});
   }
   // A filled disc (arc-shaped area, kind 101, whole turn).
   void disc(TEntJwwAttr a, double cx, double cy, double r, uint32_t colour) {
     if (!take()) return;
     a.nPenStyle = 101;
-    b_.solid({a, ox + cx, oy + cy, r, 1.0, 0.0, 0.0, 2 * kPi, 0.0, colour});
+    b_.solid({a, X(cx), Y(cy), L(r), 1.0, 0.0, 0.0, 2 * kPi, 0.0, colour});
   }
   // A dimension of the distance p-q, its line offset by off to the left.
   void dim(TEntJwwAttr a, double px, double py, double qx, double qy, double off, bool sxf,
@@ -194,7 +206,7 @@ class Writer {
     const double nx = -std::sin(ang) * off, ny = std::cos(ang) * off;
     TEntJwwSunpo d;
     d.att = a;
-    d.Sen = {a, ox + px + nx, oy + py + ny, ox + qx + nx, oy + qy + ny};
+    d.Sen = {a, X(px + nx), Y(py + ny), X(qx + nx), Y(qy + ny)};
     const double mid = len / 2 - 350;
     TEntJwwAttr ta = a;
     ta.nPenWidth = flags;
@@ -202,19 +214,19 @@ class Writer {
                   py + ny + std::sin(ang) * mid + std::cos(ang) * 60, MillimetreText(len), 2.5, ang, 2,
                   false);
     d.bSxfMode = sxf ? 1 : 0;
-    d.Ho1 = {a, ox + px, oy + py, ox + px + nx * 1.1, oy + py + ny * 1.1};
-    d.Ho2 = {a, ox + qx, oy + qy, ox + qx + nx * 1.1, oy + qy + ny * 1.1};
+    d.Ho1 = {a, X(px), Y(py), X(px + nx * 1.1), Y(py + ny * 1.1)};
+    d.Ho2 = {a, X(qx), Y(qy), X(qx + nx * 1.1), Y(qy + ny * 1.1)};
     TEntJwwAttr ma = a;
     ma.nPenStyle = sxf ? 100 : 1;
     d.Te1 = {ma, d.Sen.start_x, d.Sen.start_y, 0, 3, ang, 1};
     d.Te2 = {ma, d.Sen.end_x, d.Sen.end_y, 0, 3, ang + kPi, 1};
-    d.Kt1 = {ma, ox + px, oy + py, 0, 0, 0, 1};
-    d.Kt2 = {ma, ox + qx, oy + qy, 0, 0, 0, 1};
+    d.Kt1 = {ma, X(px), Y(py), 0, 0, 0, 1};
+    d.Kt2 = {ma, X(qx), Y(qy), 0, 0, 0, 1};
     b_.dim(d);
   }
   void insert(TEntJwwAttr a, uint32_t number, double x, double y, double angle, double sx, double sy) {
     if (!take()) return;
-    b_.insert({a, ox + x, oy + y, sx, sy, angle, number});
+    b_.insert({a, X(x), Y(y), sx, sy, angle, number});
   }
 
  private:
@@ -229,11 +241,10 @@ class Writer {
     TEntJwwMoji m;
     m.att = a;
     if (vertical) m.att.sFlg = 0x20;
-    const double units = size * 100;  // paper millimetres at 1:100
     double cells = 0;
     for (char16_t c : s) cells += c < 0x80 ? 0.5 : 1.0;
-    const double along = cells * units;
-    m.start_x = ox + x, m.start_y = oy + y;
+    const double along = cells * size;
+    m.start_x = X(x), m.start_y = Y(y);
     m.end_x = m.start_x + std::cos(angle) * along, m.end_y = m.start_y + std::sin(angle) * along;
     m.nMojiShu = kind;
     m.dSizeX = m.dSizeY = size;
@@ -352,7 +363,7 @@ void Openings(Writer& w, Rng& r) {
     w.line(thin, x + len, kTileH - 75, x + len, kTileH + 75);
   }
   // Eaves above (hidden lines) and the balcony.
-  const TEntJwwAttr hidden = Att(Layer::Fitting, 8, 2), chain = Att(Layer::Fitting, 6, 7);
+  const TEntJwwAttr hidden = Att(Layer::Fitting, 1, 2), chain = Att(Layer::Fitting, 6, 7);
   w.line(hidden, -600, kTileH + 600, kTileW + 600, kTileH + 600);
   w.line(hidden, kTileW + 600, kTileH + 600, kTileW + 600, -600);
   w.line(chain, 100, -900, kTileW - 100, -900);
@@ -360,7 +371,7 @@ void Openings(Writer& w, Rng& r) {
 }
 
 void Fixtures(Writer& w, Rng& r) {
-  const TEntJwwAttr thin = Att(Layer::Fitting, 1), hatch = Att(Layer::Hatch, 8);
+  const TEntJwwAttr thin = Att(Layer::Fitting, 1), hatch = Att(Layer::Hatch, 1);
   Hatch(w, hatch, 3700, 100, kTileW - 100, 2600, r.chance(50) ? 300 : 450);
   w.arc(thin, 5400, 1350, 50, 0, 2 * kPi);                        // floor drain
   w.arc(thin, 6600, 2200, 250, 0, 2 * kPi, 0.6, r.range(0, kPi));  // basin
@@ -445,7 +456,7 @@ void Deep(JwwBuilder& b, int64_t count, uint64_t seed) {
   b.beginDef(BlockDef(1, u"模様"));
   w.rect(a, -500, -500, 500, 500);
   w.arc(thin, 0, 0, 400, 0, 2 * kPi);
-  w.point(Att(Layer::Grid, 2), 0, 0);
+  w.arc(a, 0, 0, 150, 0, kPi);
   b.endDef();
   for (uint32_t k = 2; k <= kDepth; ++k) {
     b.beginDef(BlockDef(k, u"入れ子" + Ascii(std::to_string(k))));
@@ -455,8 +466,8 @@ void Deep(JwwBuilder& b, int64_t count, uint64_t seed) {
     w.insert(a, k - 1, 500, 0, kPi / 2, 0.5, 0.5);
     b.endDef();
   }
-  // Members drawn per top insertion: 5 per leaf node, 2 per inner node.
-  const int64_t leaves = int64_t{1} << (kDepth - 1), perInsert = leaves * 5 + (leaves - 1) * 2;
+  // Members drawn per top insertion: 6 per leaf node, 2 per inner node.
+  const int64_t leaves = int64_t{1} << (kDepth - 1), perInsert = leaves * 6 + (leaves - 1) * 2;
   const int64_t inserts = std::max<int64_t>(1, count / perInsert);
   const int cols = static_cast<int>(std::ceil(std::sqrt(double(inserts))));
   Rng r(seed);
