@@ -8,6 +8,7 @@
 #include "kernel/UnitVal.h"
 #include "platform/Canvas.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -46,9 +47,16 @@ class TGraph {
 
   StrokeBrush br0;  // the one-pixel dot brush, in the last pen's colour
 
+  // Speed switches; the results and pixels are the same either way.
   // Curves wholly beyond one edge of the view are answered without building
-  // their points; the results and pixels are the same either way.
+  // their points.
   bool CullShapes = true;
+  // The points of recent curves are kept before any block transform: a block
+  // member's curve is worked out once for all the nodes that show it.
+  bool CacheCurves = true;
+  // A chain's visible length is summed with a plain square root and stops
+  // once it is clearly above the dot limit; hypot decides the close cases.
+  bool QuickLengths = true;
 
   explicit TGraph(Canvas* Ca);  // Create
   virtual ~TGraph();            // Destroy
@@ -162,6 +170,12 @@ class TGraph {
     double length = 0.0, endX = 0.0, endY = 0.0;
   };
   void PutPoint(double x, double y, const Block* b = nullptr);
+  // The point (u, v) turned about the origin by the angle whose cosine and
+  // sine are ca and sa: RevX and RevY with the two taken once per curve.
+  static void Turn(double u, double v, double ca, double sa, double& x, double& y) {
+    x = 0.0 + (u - 0.0) * ca - (v - 0.0) * sa;
+    y = 0.0 + (u - 0.0) * sa + (v - 0.0) * ca;
+  }
   void PutEllipse(double cx, double cy, double r, double h, double a, double t0, double step,
                   const Block* b);
   int32_t DrawPointList(bool fill);
@@ -171,6 +185,7 @@ class TGraph {
   int32_t SolidArc(int32_t sty, double cx, double cy, double r, double h, double a, double sa,
                    double da, double zf, const Block* b);
   Visible MeasureChain(size_t n) const;
+  Visible MeasureChain(size_t n, bool quick) const;
   bool CoversViewCentre(size_t n) const;
   void MapForFill(size_t n);
 
@@ -187,6 +202,19 @@ class TGraph {
   int32_t MarkerOutline(std::span<const double> uv, double x, double y, double s, double a,
                         bool fill, std::optional<uint32_t> fillColor);
   int32_t MarkerCircle(double x, double y, double r, bool disc, std::optional<uint32_t> discColor);
+
+  // Recent curves by their numbers (CacheCurves).
+  struct CurveKey {
+    double cx, cy, r, h, a, t0, step;
+  };
+  struct Curve {
+    CurveKey key{};
+    bool used = false;
+    std::array<TGraph_Point, 73> pts;
+  };
+  static void EllipsePoints(const CurveKey& k, std::array<TGraph_Point, 73>& out);
+  static size_t CurveSlot(const CurveKey& k);
+  std::vector<Curve> curves_;
 
   // Scratch lists, kept with their capacity between calls.
   std::vector<PointF> pts_;            // PolyBuf as the canvas takes it

@@ -165,10 +165,12 @@ int32_t TGraph::ArcDT(int32_t lay, int32_t typ, double cx, double cy, double r, 
   int32_t m = 72;
   if (size * ViewScale / 72.0 < 2.0)
     m = std::max(2, static_cast<int32_t>(std::nearbyint(size * ViewScale / 2.0)));
+  const double ca = std::cos(a), sn = std::sin(a);
   auto point = [&](double t, double& x, double& y) {
     const double u = r * std::cos(t), v = r * h * std::sin(t);
-    x = cx + RevX(u, v, 0.0, 0.0, a);
-    y = cy + RevY(u, v, 0.0, 0.0, a);
+    Turn(u, v, ca, sn, x, y);
+    x += cx;
+    y += cy;
     if (b) b->Map(x, y);
   };
   const double step = da / m;

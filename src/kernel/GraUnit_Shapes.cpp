@@ -6,6 +6,9 @@
 #include "kernel/GraUnit.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -57,7 +60,65 @@ void ClipPolygonEdge(const std::vector<TGraph_Point>& in, std::vector<TGraph_Poi
   }
 }
 
+// The 73 angles of a whole turn, from 0 in 5-degree steps by repeated
+// addition, with their cosines and sines: the numbers PutEllipse would make.
+struct TurnTable {
+  std::array<double, kArcPoints> c, s;
+  TurnTable() {
+    double t = 0.0;
+    for (int i = 0; i < kArcPoints; ++i, t += kStep5Deg) c[i] = std::cos(t), s[i] = std::sin(t);
+  }
+};
+
+constexpr size_t kCurveSlots = 512;
+
 }  // namespace
+
+// The 73 points c + R_a(r·cos t, r·h·sin t), t from t0 growing by step
+// (repeated addition).
+void TGraph::EllipsePoints(const CurveKey& k, std::array<TGraph_Point, kArcPoints>& out) {
+  static const TurnTable turn;
+  const bool whole = k.t0 == 0.0 && !std::signbit(k.t0) && k.step == kStep5Deg;
+  const double ca = std::cos(k.a), sa = std::sin(k.a);
+  double t = k.t0;
+  for (int i = 0; i < kArcPoints; ++i) {
+    const double u = k.r * (whole ? turn.c[i] : std::cos(t));
+    const double v = k.r * k.h * (whole ? turn.s[i] : std::sin(t));
+    double x, y;
+    Turn(u, v, ca, sa, x, y);
+    out[i] = {k.cx + x, k.cy + y};
+    t += k.step;
+  }
+}
+
+size_t TGraph::CurveSlot(const CurveKey& k) {
+  uint64_t h = 0;
+  for (const double v : {k.cx, k.cy, k.r, k.h, k.a, k.t0, k.step})
+    h = (h ^ std::bit_cast<uint64_t>(v)) * 0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>(h >> 40) % kCurveSlots;
+}
+
+// Appends the 73 points of the ellipse (EllipsePoints), each mapped through
+// b when given.
+void TGraph::PutEllipse(double cx, double cy, double r, double h, double a, double t0,
+                        double step, const Block* b) {
+  const CurveKey k{cx, cy, r, h, a, t0, step};
+  std::array<TGraph_Point, kArcPoints> own;
+  const std::array<TGraph_Point, kArcPoints>* pts = &own;
+  if (CacheCurves) {
+    if (curves_.empty()) curves_.resize(kCurveSlots);
+    Curve& c = curves_[CurveSlot(k)];
+    if (!c.used || std::memcmp(&c.key, &k, sizeof k) != 0) {  // the same bits
+      EllipsePoints(k, c.pts);
+      c.key = k;
+      c.used = true;
+    }
+    pts = &c.pts;
+  } else {
+    EllipsePoints(k, own);
+  }
+  for (const TGraph_Point& p : *pts) PutPoint(p.x, p.y, b);
+}
 
 void TGraph::Block::Map(double& x, double& y) const {
   const double X = x;
@@ -139,19 +200,6 @@ int32_t TGraph::GLBoxA(double x1, double y1, double x2, double y2, double a) {
   }
   PutPoint(x1, y1);
   return DrawPointList(false);
-}
-
-// Appends the 73 points c + R_a(r·cos t, r·h·sin t), t from t0 growing by
-// step (repeated addition), each mapped through b when given.
-void TGraph::PutEllipse(double cx, double cy, double r, double h, double a, double t0,
-                        double step, const Block* b) {
-  double t = t0;
-  for (int i = 0; i < kArcPoints; ++i) {
-    const double u = r * std::cos(t);
-    const double v = r * h * std::sin(t);
-    PutPoint(cx + RevX(u, v, 0.0, 0.0, a), cy + RevY(u, v, 0.0, 0.0, a), b);
-    t += step;
-  }
 }
 
 int32_t TGraph::EllipseArc(double cx, double cy, double r, double h, double a, double t0,
@@ -247,8 +295,21 @@ int32_t TGraph::GLPolyline() {
 
 // The visible part of the chain of the first n points of GPointBuf: its
 // length in pixels, the pixel end of its last visible segment, and whether
-// any segment was cut or lay outside.
+// any segment was cut or lay outside. The length only ever meets the dot
+// limit 2: with QuickLengths a plain square-root sum, stopped once clearly
+// above it, answers unless it comes within kLengthBand of 2.
 TGraph::Visible TGraph::MeasureChain(size_t n) const {
+  constexpr double kLengthBand = 1e-9;
+  if (QuickLengths) {
+    const Visible v = MeasureChain(n, true);
+    if (!(std::fabs(v.length - 2.0) <= kLengthBand)) return v;
+  }
+  return MeasureChain(n, false);
+}
+
+// quick: lengths by square root, and the sum ends above 3 pixels (far above
+// the dot limit, so the end and the cut no longer count).
+TGraph::Visible TGraph::MeasureChain(size_t n, bool quick) const {
   Visible v;
   for (size_t i = 1; i < n; ++i) {
     double x1 = GPointBuf[i - 1].x, y1 = GPointBuf[i - 1].y;
@@ -260,10 +321,12 @@ TGraph::Visible TGraph::MeasureChain(size_t n) const {
     GLTransPt(x1, y1, p1x, p1y);
     GLTransPt(x2, y2, p2x, p2y);
     if (!AllFinite(p1x, p1y, p2x, p2y)) continue;
-    v.length += std::hypot(p2x - p1x, p2y - p1y);
+    const double dx = p2x - p1x, dy = p2y - p1y;
+    v.length += quick ? std::sqrt(dx * dx + dy * dy) : std::hypot(dx, dy);
     v.endX = p2x;
     v.endY = p2y;
     v.any = true;
+    if (quick && v.length > 3.0) break;
   }
   return v;
 }

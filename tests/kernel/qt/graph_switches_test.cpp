@@ -53,6 +53,8 @@ class GraphSwitches : public GraphPixels {
   std::pair<QImage, std::vector<int32_t>> Draw(double minX, double minY, double scale, bool on) {
     MakeLayer(160, 120, minX, minY, scale, {on, on, on});
     g->CullShapes = on;
+    g->CacheCurves = on;
+    g->QuickLengths = on;
     std::vector<int32_t> results = DrawScene(*g);
     canvas->EndScene();
     return {img.copy(), results};
