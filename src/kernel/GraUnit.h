@@ -51,12 +51,15 @@ class TGraph {
   // Curves wholly beyond one edge of the view are answered without building
   // their points.
   bool CullShapes = true;
-  // The points of recent curves are kept before any block transform: a block
-  // member's curve is worked out once for all the nodes that show it.
+  // The cosines and sines of recent curves' angle runs (start and step) are
+  // kept: curves that share a run (whole turns, markers, door swings, block
+  // members seen through many nodes) take them from there.
   bool CacheCurves = true;
-  // A chain's visible length is summed with a plain square root and stops
-  // once it is clearly above the dot limit; hypot decides the close cases.
-  bool QuickLengths = true;
+  // Chains are measured and cut quickly: a chain wholly inside the view is
+  // not clipped segment by segment, and its visible length is summed with a
+  // plain square root, stopping once clearly above the dot limit (hypot
+  // decides the close cases).
+  bool QuickChains = true;
 
   explicit TGraph(Canvas* Ca);  // Create
   virtual ~TGraph();            // Destroy
@@ -184,8 +187,9 @@ class TGraph {
                      double step, const Block* b);
   int32_t SolidArc(int32_t sty, double cx, double cy, double r, double h, double a, double sa,
                    double da, double zf, const Block* b);
-  Visible MeasureChain(size_t n) const;
-  Visible MeasureChain(size_t n, bool quick) const;
+  bool AllInsideView(size_t n) const;
+  Visible MeasureChain(size_t n, bool inside) const;
+  Visible MeasureChain(size_t n, bool inside, bool quick) const;
   bool CoversViewCentre(size_t n) const;
   void MapForFill(size_t n);
 
@@ -203,18 +207,17 @@ class TGraph {
                         bool fill, std::optional<uint32_t> fillColor);
   int32_t MarkerCircle(double x, double y, double r, bool disc, std::optional<uint32_t> discColor);
 
-  // Recent curves by their numbers (CacheCurves).
-  struct CurveKey {
-    double cx, cy, r, h, a, t0, step;
-  };
-  struct Curve {
-    CurveKey key{};
+  // Cosines and sines of the 73 angles t0, t0 + step, ... (repeated
+  // addition) of recent curves (CacheCurves).
+  struct AngleRun {
+    double t0 = 0.0, step = 0.0;
     bool used = false;
-    std::array<TGraph_Point, 73> pts;
+    std::array<double, 73> c, s;
+    void Fill(double start, double by);
   };
-  static void EllipsePoints(const CurveKey& k, std::array<TGraph_Point, 73>& out);
-  static size_t CurveSlot(const CurveKey& k);
-  std::vector<Curve> curves_;
+  const AngleRun& Angles(double t0, double step);
+  std::vector<AngleRun> angles_;
+  AngleRun scratchAngles_;
 
   // Scratch lists, kept with their capacity between calls.
   std::vector<PointF> pts_;            // PolyBuf as the canvas takes it

@@ -165,22 +165,22 @@ int32_t TGraph::ArcDT(int32_t lay, int32_t typ, double cx, double cy, double r, 
   int32_t m = 72;
   if (size * ViewScale / 72.0 < 2.0)
     m = std::max(2, static_cast<int32_t>(std::nearbyint(size * ViewScale / 2.0)));
+  const double step = da / m;
+  const AngleRun& run = Angles(sa, step);
   const double ca = std::cos(a), sn = std::sin(a);
-  auto point = [&](double t, double& x, double& y) {
-    const double u = r * std::cos(t), v = r * h * std::sin(t);
+  auto point = [&](int32_t i, double& x, double& y) {
+    const double u = r * run.c[i], v = r * h * run.s[i];
     Turn(u, v, ca, sn, x, y);
     x += cx;
     y += cy;
     if (b) b->Map(x, y);
   };
-  const double step = da / m;
-  double t = sa, x0, y0;
-  point(t, x0, y0);
+  double x0, y0;
+  point(0, x0, y0);
   bool allOutside = true;
   for (int32_t i = 1; i <= m; ++i) {
-    t += step;
     double x, y;
-    point(t, x, y);
+    point(i, x, y);
     allOutside = GLLineDT(lay, typ, x0, y0, x, y) == GLOutside && allOutside;
     x0 = x;
     y0 = y;

@@ -60,64 +60,54 @@ void ClipPolygonEdge(const std::vector<TGraph_Point>& in, std::vector<TGraph_Poi
   }
 }
 
-// The 73 angles of a whole turn, from 0 in 5-degree steps by repeated
-// addition, with their cosines and sines: the numbers PutEllipse would make.
-struct TurnTable {
-  std::array<double, kArcPoints> c, s;
-  TurnTable() {
-    double t = 0.0;
-    for (int i = 0; i < kArcPoints; ++i, t += kStep5Deg) c[i] = std::cos(t), s[i] = std::sin(t);
-  }
-};
-
-constexpr size_t kCurveSlots = 512;
+constexpr size_t kAngleSlots = 256;
 
 }  // namespace
 
-// The 73 points c + R_a(r·cos t, r·h·sin t), t from t0 growing by step
-// (repeated addition).
-void TGraph::EllipsePoints(const CurveKey& k, std::array<TGraph_Point, kArcPoints>& out) {
-  static const TurnTable turn;
-  const bool whole = k.t0 == 0.0 && !std::signbit(k.t0) && k.step == kStep5Deg;
-  const double ca = std::cos(k.a), sa = std::sin(k.a);
-  double t = k.t0;
-  for (int i = 0; i < kArcPoints; ++i) {
-    const double u = k.r * (whole ? turn.c[i] : std::cos(t));
-    const double v = k.r * k.h * (whole ? turn.s[i] : std::sin(t));
-    double x, y;
-    Turn(u, v, ca, sa, x, y);
-    out[i] = {k.cx + x, k.cy + y};
-    t += k.step;
+void TGraph::AngleRun::Fill(double start, double by) {
+  t0 = start;
+  step = by;
+  used = true;
+  double t = start;
+  for (int i = 0; i < kArcPoints; ++i, t += by) c[i] = std::cos(t), s[i] = std::sin(t);
+}
+
+// The angle run of t0 and step: a whole turn in 5-degree steps always from
+// its own table; others from the cache slot of their bits (CacheCurves), or
+// worked out anew.
+const TGraph::AngleRun& TGraph::Angles(double t0, double step) {
+  static const AngleRun turn = [] {
+    AngleRun r;
+    r.Fill(0.0, kStep5Deg);
+    return r;
+  }();
+  auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
+  if (same(t0, 0.0) && same(step, kStep5Deg)) return turn;
+  if (!CacheCurves) {
+    scratchAngles_.Fill(t0, step);
+    return scratchAngles_;
   }
+  if (angles_.empty()) angles_.resize(kAngleSlots);
+  uint64_t h = std::bit_cast<uint64_t>(t0) ^ std::rotl(std::bit_cast<uint64_t>(step), 29);
+  h = (h ^ (h >> 31)) * 0x9E3779B97F4A7C15ull;  // mixes every bit into the top ones
+  AngleRun& run = angles_[(h >> 56) % kAngleSlots];
+  if (!run.used || !same(run.t0, t0) || !same(run.step, step)) run.Fill(t0, step);
+  return run;
 }
 
-size_t TGraph::CurveSlot(const CurveKey& k) {
-  uint64_t h = 0;
-  for (const double v : {k.cx, k.cy, k.r, k.h, k.a, k.t0, k.step})
-    h = (h ^ std::bit_cast<uint64_t>(v)) * 0x9E3779B97F4A7C15ull;
-  return static_cast<size_t>(h >> 40) % kCurveSlots;
-}
-
-// Appends the 73 points of the ellipse (EllipsePoints), each mapped through
-// b when given.
+// Appends the 73 points c + R_a(r·cos t, r·h·sin t), t from t0 growing by
+// step (repeated addition), each mapped through b when given.
 void TGraph::PutEllipse(double cx, double cy, double r, double h, double a, double t0,
                         double step, const Block* b) {
-  const CurveKey k{cx, cy, r, h, a, t0, step};
-  std::array<TGraph_Point, kArcPoints> own;
-  const std::array<TGraph_Point, kArcPoints>* pts = &own;
-  if (CacheCurves) {
-    if (curves_.empty()) curves_.resize(kCurveSlots);
-    Curve& c = curves_[CurveSlot(k)];
-    if (!c.used || std::memcmp(&c.key, &k, sizeof k) != 0) {  // the same bits
-      EllipsePoints(k, c.pts);
-      c.key = k;
-      c.used = true;
-    }
-    pts = &c.pts;
-  } else {
-    EllipsePoints(k, own);
+  const AngleRun& run = Angles(t0, step);
+  const double ca = std::cos(a), sa = std::sin(a);
+  for (int i = 0; i < kArcPoints; ++i) {
+    const double u = r * run.c[i];
+    const double v = r * h * run.s[i];
+    double x, y;
+    Turn(u, v, ca, sa, x, y);
+    PutPoint(cx + x, cy + y, b);
   }
-  for (const TGraph_Point& p : *pts) PutPoint(p.x, p.y, b);
 }
 
 void TGraph::Block::Map(double& x, double& y) const {
@@ -257,9 +247,10 @@ int32_t TGraph::GLEllipseArcBL(double cx, double cy, double r, double h, double 
 int32_t TGraph::GLPolyline() {
   const size_t n = PointCount();
   if (n <= 1) return GLNothing;
-  if (AllBeyondOneEdge(n)) return GLOutside;
+  const bool inside = AllInsideView(n);
+  if (!inside && AllBeyondOneEdge(n)) return GLOutside;
 
-  const Visible v = MeasureChain(n);
+  const Visible v = MeasureChain(n, inside);
   if (!v.any) return GLOutside;
   if (v.length <= 2.0) {
     GTen(v.endX, v.endY);
@@ -276,7 +267,7 @@ int32_t TGraph::GLPolyline() {
   for (size_t i = 1; i < n; ++i) {
     double x1 = GPointBuf[i - 1].x, y1 = GPointBuf[i - 1].y;
     double x2 = GPointBuf[i].x, y2 = GPointBuf[i].y;
-    const int32_t cut = ClipView(x1, y1, x2, y2);
+    const int32_t cut = inside ? 0 : ClipView(x1, y1, x2, y2);
     double p1x, p1y, p2x, p2y;
     GLTransPt(x1, y1, p1x, p1y);
     GLTransPt(x2, y2, p2x, p2y);
@@ -293,28 +284,44 @@ int32_t TGraph::GLPolyline() {
   return GLDrawn;
 }
 
-// The visible part of the chain of the first n points of GPointBuf: its
-// length in pixels, the pixel end of its last visible segment, and whether
-// any segment was cut or lay outside. The length only ever meets the dot
-// limit 2: with QuickLengths a plain square-root sum, stopped once clearly
-// above it, answers unless it comes within kLengthBand of 2.
-TGraph::Visible TGraph::MeasureChain(size_t n) const {
+// True when every one of the first n points of GPointBuf lies inside the
+// view, where no segment between them needs cutting (QuickChains). The
+// extreme points decide: the region test is monotonic in each coordinate.
+bool TGraph::AllInsideView(size_t n) const {
+  if (!QuickChains || n == 0) return false;
+  double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf;
+  for (size_t i = 0; i < n; ++i) {
+    const TGraph_Point& p = GPointBuf[i];
+    if (!AllFinite(p.x, p.y)) return false;
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  }
+  return (RegionCode({x0, y0}) & 5) == 0 && (RegionCode({x1, y1}) & 10) == 0;
+}
+
+// The visible part of the chain of the first n points of GPointBuf (inside:
+// all of them lie in the view): its length in pixels, the pixel end of its
+// last visible segment, and whether any segment was cut or lay outside. The
+// length only ever meets the dot limit 2: with QuickChains a plain
+// square-root sum, stopped once clearly above it, answers unless it comes
+// within kLengthBand of 2.
+TGraph::Visible TGraph::MeasureChain(size_t n, bool inside) const {
   constexpr double kLengthBand = 1e-9;
-  if (QuickLengths) {
-    const Visible v = MeasureChain(n, true);
+  if (QuickChains) {
+    const Visible v = MeasureChain(n, inside, true);
     if (!(std::fabs(v.length - 2.0) <= kLengthBand)) return v;
   }
-  return MeasureChain(n, false);
+  return MeasureChain(n, inside, false);
 }
 
 // quick: lengths by square root, and the sum ends above 3 pixels (far above
 // the dot limit, so the end and the cut no longer count).
-TGraph::Visible TGraph::MeasureChain(size_t n, bool quick) const {
+TGraph::Visible TGraph::MeasureChain(size_t n, bool inside, bool quick) const {
   Visible v;
   for (size_t i = 1; i < n; ++i) {
     double x1 = GPointBuf[i - 1].x, y1 = GPointBuf[i - 1].y;
     double x2 = GPointBuf[i].x, y2 = GPointBuf[i].y;
-    const int32_t cut = ClipView(x1, y1, x2, y2);
+    const int32_t cut = inside ? 0 : ClipView(x1, y1, x2, y2);
     v.cut = v.cut || cut != 0;
     if (cut == 2) continue;
     double p1x, p1y, p2x, p2y;
@@ -360,11 +367,12 @@ int32_t TGraph::GLSolid() {
     ++n;
   }
   GPointBufN = static_cast<int32_t>(n);
-  if (AllBeyondOneEdge(n)) return GLOutside;
+  const bool inside = AllInsideView(n);
+  if (!inside && AllBeyondOneEdge(n)) return GLOutside;
 
   // A tiny visible outline is a dot, unless the polygon reaches out of the
   // view and covers its centre.
-  const Visible v = MeasureChain(n);
+  const Visible v = MeasureChain(n, inside);
   if (v.any && v.length <= 2.0 && !(v.cut && CoversViewCentre(n))) {
     GTen(v.endX, v.endY);
     return GLDot;
