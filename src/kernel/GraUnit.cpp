@@ -26,11 +26,6 @@ TGraph::~TGraph() {
 
 void TGraph::GCls(uint32_t col) { C->Clear(col); }
 
-void TGraph::GLTransPt(double x1, double y1, double& x2, double& y2) const {
-  x2 = (x1 - ViewMinX) * ViewScale;
-  y2 = ViewH - (y1 - ViewMinY) * ViewScale;
-}
-
 void TGraph::GPenSet(uint32_t col, uint32_t typ, uint32_t wid) {
   static constexpr StrokeDash dashes[] = {StrokeDash::Solid, StrokeDash::Dash, StrokeDash::Dot,
                                           StrokeDash::DashDot, StrokeDash::DashDotDot};

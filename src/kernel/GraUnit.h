@@ -68,7 +68,10 @@ class TGraph {
 
   // --- Core (GraUnit.cpp): pen set-up, mapping, pixel primitives ---------
   void GCls(uint32_t col);
-  void GLTransPt(double x1, double y1, double& x2, double& y2) const;
+  void GLTransPt(double x1, double y1, double& x2, double& y2) const {
+    x2 = (x1 - ViewMinX) * ViewScale;
+    y2 = ViewH - (y1 - ViewMinY) * ViewScale;
+  }
   void GPenSet(uint32_t col, uint32_t typ, uint32_t wid);
   void GLPenSet(int32_t lay, int32_t col, int32_t typ, double wid);
   void GLPenSet(int32_t lay, int32_t col, int32_t typ, double wid, uint32_t dcol);
@@ -188,6 +191,7 @@ class TGraph {
   int32_t SolidArc(int32_t sty, double cx, double cy, double r, double h, double a, double sa,
                    double da, double zf, const Block* b);
   bool AllInsideView(size_t n) const;
+  bool DrawInsideChain(size_t n, int32_t& result);
   Visible MeasureChain(size_t n, bool inside) const;
   Visible MeasureChain(size_t n, bool inside, bool quick) const;
   bool CoversViewCentre(size_t n) const;
@@ -223,6 +227,7 @@ class TGraph {
   std::vector<PointF> pts_;            // PolyBuf as the canvas takes it
   std::vector<TGraph_Point> clipped_;  // scratch of the fill clipping
   std::vector<TGraph_Point> clipTmp_;
+  std::vector<TGraph_Point> pixels_;   // a chain in pixels
 };
 
 // The current renderer; the viewer replaces it for every layer image.

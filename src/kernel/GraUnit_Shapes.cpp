@@ -61,6 +61,9 @@ void ClipPolygonEdge(const std::vector<TGraph_Point>& in, std::vector<TGraph_Poi
 }
 
 constexpr size_t kAngleSlots = 256;
+// How close to the dot limit a quickly summed length must come before
+// hypot sums it again.
+constexpr double kLengthBand = 1e-9;
 
 }  // namespace
 
@@ -248,6 +251,7 @@ int32_t TGraph::GLPolyline() {
   const size_t n = PointCount();
   if (n <= 1) return GLNothing;
   const bool inside = AllInsideView(n);
+  if (int32_t r; inside && DrawInsideChain(n, r)) return r;
   if (!inside && AllBeyondOneEdge(n)) return GLOutside;
 
   const Visible v = MeasureChain(n, inside);
@@ -299,6 +303,40 @@ bool TGraph::AllInsideView(size_t n) const {
   return (RegionCode({x0, y0}) & 5) == 0 && (RegionCode({x1, y1}) & 10) == 0;
 }
 
+// GLPolyline of a chain of n points wholly inside the view, each point
+// mapped once: the same length, dot and pixels as cutting it segment by
+// segment. False (nothing drawn) when a pixel is not finite.
+bool TGraph::DrawInsideChain(size_t n, int32_t& result) {
+  pixels_.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    GLTransPt(GPointBuf[i].x, GPointBuf[i].y, pixels_[i].x, pixels_[i].y);
+    if (!AllFinite(pixels_[i].x, pixels_[i].y)) return false;
+  }
+  auto length = [this, n](bool quick) {
+    double sum = 0.0;
+    for (size_t i = 1; i < n && !(quick && sum > 3.0); ++i) {
+      const double dx = pixels_[i].x - pixels_[i - 1].x, dy = pixels_[i].y - pixels_[i - 1].y;
+      sum += quick ? std::sqrt(dx * dx + dy * dy) : std::hypot(dx, dy);
+    }
+    return sum;
+  };
+  double len = length(true);
+  if (std::fabs(len - 2.0) <= kLengthBand) len = length(false);
+  if (len <= 2.0) {
+    GTen(pixels_[n - 1].x, pixels_[n - 1].y);
+    result = GLDot;
+    return true;
+  }
+  PolyBuf.clear();
+  for (const TGraph_Point& p : pixels_) PolyBuf.push_back({float(p.x), float(p.y)});
+  PolyBufN = static_cast<int32_t>(PolyBuf.size());
+  GPolyline();
+  PolyBuf.clear();
+  PolyBufN = 0;
+  result = GLDrawn;
+  return true;
+}
+
 // The visible part of the chain of the first n points of GPointBuf (inside:
 // all of them lie in the view): its length in pixels, the pixel end of its
 // last visible segment, and whether any segment was cut or lay outside. The
@@ -306,7 +344,6 @@ bool TGraph::AllInsideView(size_t n) const {
 // square-root sum, stopped once clearly above it, answers unless it comes
 // within kLengthBand of 2.
 TGraph::Visible TGraph::MeasureChain(size_t n, bool inside) const {
-  constexpr double kLengthBand = 1e-9;
   if (QuickChains) {
     const Visible v = MeasureChain(n, inside, true);
     if (!(std::fabs(v.length - 2.0) <= kLengthBand)) return v;

@@ -55,9 +55,10 @@ QRectF Normalised(RectF r) {
 
 QPointF Q(PointF p) { return QPointF(p.x, p.y); }
 
-bool AllFinite(std::span<const PointF> pts) {
-  return std::all_of(pts.begin(), pts.end(), [](PointF p) { return IsFinite(p); });
-}
+// IsFinite of a point, inline on the hot paths.
+bool Finite(PointF p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+bool AllFinite(std::span<const PointF> pts) { return std::all_of(pts.begin(), pts.end(), Finite); }
 
 }  // namespace
 
@@ -163,7 +164,7 @@ void QtCanvas::Queue(Batch kind, bool batching, QLineF line) {
 }
 
 void QtCanvas::DrawLine(PointF a, PointF b) {
-  if (!Ready() || !IsFinite(a) || !IsFinite(b) || state_.stroke.kind == BrushKind::None) return;
+  if (!Ready() || !Finite(a) || !Finite(b) || state_.stroke.kind == BrushKind::None) return;
   Queue(Batch::Lines, options_.batchLines, QLineF(Q(a), Q(b)));
 }
 
@@ -176,7 +177,7 @@ bool QtCanvas::OffDevice(PointF p) const {
 }
 
 void QtCanvas::DrawLine(PointF a, PointF b, const StrokeBrush& brush) {
-  if (!Ready() || !IsFinite(a) || !IsFinite(b) || (OffDevice(a) && OffDevice(b))) return;
+  if (!Ready() || !Finite(a) || !Finite(b) || (OffDevice(a) && OffDevice(b))) return;
   if (batch_ == Batch::Dots && !(brush == dotBrush_)) Flush();
   if (batch_ != Batch::Dots) {
     dotBrush_ = brush;
