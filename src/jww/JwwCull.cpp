@@ -128,13 +128,13 @@ Bounds SolidBounds(const TEntJwwSolid& e) {
   }
   b.Add(e.start_x, e.start_y);
   b.Grow(R);
-  if (sty == 101) {  // the corner where the end tangents meet
+  const bool corner = std::fabs(zf - 100.0) > 1e-14 && std::fabs(zf) > 1e-14 &&
+                      std::fabs(zf - 5.0) > 1e-14;
+  if (sty == 101 && corner) {  // the corner where the end tangents meet
     double sx, sy, ex, ey, vx, vy;
     GetEllipseOutVertex(sx, sy, ex, e.start_x, e.start_y, r, h, e.DPoint2_y, e.DPoint3_x,
                         e.DPoint2_x, ey, vx, vy);
-    const bool corner = std::fabs(zf - 100.0) > 1e-14 && std::fabs(zf) > 1e-14 &&
-                        std::fabs(zf - 5.0) > 1e-14;
-    if (corner) b.Add(vx, vy);
+    b.Add(vx, vy);
   }
   return b;
 }

@@ -48,11 +48,13 @@ struct StrokeResult {
 int32_t TGraph::MarkerStrokes(std::span<const double> uv, double x, double y, double s,
                               double a) {
   StrokeResult res;
-  for (size_t i = 0; i + 3 < uv.size(); i += 4)
-    res.Add(GLLine(x + RevX(uv[i] * s, uv[i + 1] * s, 0.0, 0.0, a),
-                   y + RevY(uv[i] * s, uv[i + 1] * s, 0.0, 0.0, a),
-                   x + RevX(uv[i + 2] * s, uv[i + 3] * s, 0.0, 0.0, a),
-                   y + RevY(uv[i + 2] * s, uv[i + 3] * s, 0.0, 0.0, a)));
+  const double ca = std::cos(a), sa = std::sin(a);
+  for (size_t i = 0; i + 3 < uv.size(); i += 4) {
+    double x1, y1, x2, y2;
+    Turn(uv[i] * s, uv[i + 1] * s, ca, sa, x1, y1);
+    Turn(uv[i + 2] * s, uv[i + 3] * s, ca, sa, x2, y2);
+    res.Add(GLLine(x + x1, y + y1, x + x2, y + y2));
+  }
   return res.Get();
 }
 
@@ -62,9 +64,12 @@ int32_t TGraph::MarkerStrokes(std::span<const double> uv, double x, double y, do
 int32_t TGraph::MarkerOutline(std::span<const double> uv, double x, double y, double s,
                               double a, bool fill, std::optional<uint32_t> fillColor) {
   GPointBuf.clear();
-  for (size_t i = 0; i + 1 < uv.size(); i += 2)
-    PutPoint(x + RevX(uv[i] * s, uv[i + 1] * s, 0.0, 0.0, a),
-             y + RevY(uv[i] * s, uv[i + 1] * s, 0.0, 0.0, a));
+  const double ca = std::cos(a), sa = std::sin(a);
+  for (size_t i = 0; i + 1 < uv.size(); i += 2) {
+    double u, v;
+    Turn(uv[i] * s, uv[i + 1] * s, ca, sa, u, v);
+    PutPoint(x + u, y + v);
+  }
   const int32_t r = GLPolyline();
   if (fill) {
     if (fillColor) C->SetFill({BrushKind::Solid, *fillColor});

@@ -104,20 +104,31 @@ void TGraph::PutEllipse(double cx, double cy, double r, double h, double a, doub
                         double step, const Block* b) {
   const AngleRun& run = Angles(t0, step);
   const double ca = std::cos(a), sa = std::sin(a);
+  const size_t first = GPointBuf.size();
+  GPointBuf.resize(first + kArcPoints);
+  TGraph_Point* out = GPointBuf.data() + first;
   for (int i = 0; i < kArcPoints; ++i) {
     const double u = r * run.c[i];
     const double v = r * h * run.s[i];
     double x, y;
     Turn(u, v, ca, sa, x, y);
-    PutPoint(cx + x, cy + y, b);
+    x += cx;
+    y += cy;
+    if (b) b->Map(x, y);
+    out[i] = {x, y};
   }
+  GPointBufN = static_cast<int32_t>(GPointBuf.size());
 }
 
 void TGraph::Block::Map(double& x, double& y) const {
   const double X = x;
   const double Y = y;
-  x = (b1 * X + bx + b2 * Y) / sc;
-  y = (b3 * X + by + b4 * Y) / sc;
+  x = b1 * X + bx + b2 * Y;
+  y = b3 * X + by + b4 * Y;
+  if (sc != 1.0) {  // dividing by 1 changes no number
+    x /= sc;
+    y /= sc;
+  }
 }
 
 bool TGraph::Block::Finite() const { return AllFinite(bx, by, b1, b2, b3, b4, sc); }

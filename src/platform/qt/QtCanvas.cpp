@@ -42,8 +42,10 @@ QPen PenOf(const Stroke& s) {
   return pen;
 }
 
-QPen PenOf(const StrokeBrush& b) {
-  return QPen(QColor::fromRgba(b.color), b.thickness, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+// A dot brush as the stroke whose pen it has.
+Stroke StrokeOf(const StrokeBrush& b) {
+  return Stroke{BrushKind::Solid, b.color, b.thickness, StrokeCap::Flat, StrokeJoin::Miter,
+                StrokeDash::Solid};
 }
 
 QTransform TransformOf(const Matrix& m) { return QTransform(m.m11, m.m12, m.m21, m.m22, m.dx, m.dy); }
@@ -67,8 +69,27 @@ QtCanvas::QtCanvas(QImage& image) : QtCanvas(image, Options{}) {}
 QtCanvas::QtCanvas(QImage& image, Options options)
     : image_(&image), options_(options), strokePen_(PenOf(state_.stroke)) {}
 
+const QPen& QtCanvas::PenFor(const Stroke& s) {
+  if (!options_.elideState) return madePen_ = PenOf(s);
+  for (size_t i = 0; i < pensUsed_; ++i)
+    if (pens_[i].first == s) return pens_[i].second;
+  auto& slot = pens_[pensNext_];
+  pensNext_ = (pensNext_ + 1) % pens_.size();
+  pensUsed_ = std::min(pensUsed_ + 1, pens_.size());
+  slot = {s, PenOf(s)};
+  return slot.second;
+}
+
 QtCanvas::~QtCanvas() {
   if (Ready()) EndScene();
+}
+
+const QBrush& QtCanvas::BrushFor(Argb color) {
+  if (!options_.elideState || fillBrush_.style() == Qt::NoBrush || color != fillColor_) {
+    fillBrush_ = QBrush(QColor::fromRgba(color));
+    fillColor_ = color;
+  }
+  return fillBrush_;
 }
 
 void QtCanvas::BeginScene() {
@@ -132,7 +153,7 @@ void QtCanvas::SetStroke(const Stroke& s) {
   if (options_.elideState && s == state_.stroke) return;
   if (batch_ == Batch::Lines) Flush();
   state_.stroke = s;
-  strokePen_ = PenOf(s);
+  strokePen_ = PenFor(s);
 }
 
 void QtCanvas::SetFill(const Fill& f) { state_.fill = f; }
@@ -181,7 +202,7 @@ void QtCanvas::DrawLine(PointF a, PointF b, const StrokeBrush& brush) {
   if (batch_ == Batch::Dots && !(brush == dotBrush_)) Flush();
   if (batch_ != Batch::Dots) {
     dotBrush_ = brush;
-    dotPen_ = PenOf(brush);
+    dotPen_ = PenFor(StrokeOf(brush));
   }
   Queue(Batch::Dots, options_.batchDots, QLineF(Q(a), Q(b)));
 }
@@ -189,7 +210,7 @@ void QtCanvas::DrawLine(PointF a, PointF b, const StrokeBrush& brush) {
 void QtCanvas::PrepareOutline() {
   Flush();
   ApplyPen(strokePen_);
-  ApplyBrush(Qt::NoBrush);
+  ApplyBrush(noBrush_);
 }
 
 void QtCanvas::DrawRect(RectF r, float rx, float ry) {
@@ -232,8 +253,8 @@ void QtCanvas::FillPolygon(std::span<const PointF> pts) {
   if (!Ready() || pts.size() < 3 || !AllFinite(pts) || state_.fill.kind == BrushKind::None)
     return;
   Flush();
-  ApplyPen(QPen(Qt::NoPen));
-  ApplyBrush(QBrush(QColor::fromRgba(state_.fill.color)));
+  ApplyPen(noPen_);
+  ApplyBrush(BrushFor(state_.fill.color));
   scratch_.clear();
   for (PointF p : pts) scratch_.push_back(Q(p));
   painter_.drawPolygon(scratch_.data(), int(scratch_.size()), Qt::WindingFill);

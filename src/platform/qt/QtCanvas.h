@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include <array>
+#include <utility>
 #include <vector>
 
 namespace zv {
@@ -57,6 +59,10 @@ class QtCanvas final : public Canvas {
 
  private:
   enum class Batch { None, Lines, Dots };
+  // The pen of a stroke; with elideState from the last few made, as a
+  // drawing switches between a handful of pens entity by entity.
+  const QPen& PenFor(const Stroke& s);
+  const QBrush& BrushFor(Argb color);
   bool Ready() const { return painter_.isActive(); }
   void ApplyPen(const QPen& pen);
   void ApplyBrush(const QBrush& brush);
@@ -76,6 +82,13 @@ class QtCanvas final : public Canvas {
   QBrush appliedBrush_;
   Batch batch_ = Batch::None;
   std::vector<QLineF> lines_;
+  std::array<std::pair<Stroke, QPen>, 8> pens_{};
+  size_t pensUsed_ = 0, pensNext_ = 0;
+  QPen madePen_;
+  const QPen noPen_{Qt::NoPen};
+  const QBrush noBrush_{Qt::NoBrush};
+  QBrush fillBrush_;  // the brush of the last fill colour (fillColor_)
+  Argb fillColor_ = 0;
   std::vector<QPointF> scratch_;
 };
 
