@@ -185,7 +185,13 @@ class TGraph {
   void PutEllipse(double cx, double cy, double r, double h, double a, double t0, double step,
                   const Block* b);
   int32_t DrawPointList(bool fill);
-  bool BeyondView(double cx, double cy, double R, const Block* b) const;
+  // Where the square of half-width R about (cx, cy), mapped through b, lies.
+  enum class Place { Beyond, Inside, Across };
+  Place PlaceInView(double cx, double cy, double R, const Block* b) const;
+  bool BeyondView(double cx, double cy, double R, const Block* b) const {
+    return PlaceInView(cx, cy, R, b) == Place::Beyond;
+  }
+  int32_t DrawChain(size_t n, bool inside);
   int32_t EllipseArc(double cx, double cy, double r, double h, double a, double t0,
                      double step, const Block* b);
   int32_t SolidArc(int32_t sty, double cx, double cy, double r, double h, double a, double sa,

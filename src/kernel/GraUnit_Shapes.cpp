@@ -103,7 +103,8 @@ const TGraph::AngleRun& TGraph::Angles(double t0, double step) {
 void TGraph::PutEllipse(double cx, double cy, double r, double h, double a, double t0,
                         double step, const Block* b) {
   const AngleRun& run = Angles(t0, step);
-  const double ca = std::cos(a), sa = std::sin(a);
+  const bool level = std::bit_cast<uint64_t>(a) == 0;  // +0: cosine 1 and sine 0 exactly
+  const double ca = level ? 1.0 : std::cos(a), sa = level ? 0.0 : std::sin(a);
   const size_t first = GPointBuf.size();
   GPointBuf.resize(first + kArcPoints);
   TGraph_Point* out = GPointBuf.data() + first;
@@ -209,17 +210,24 @@ int32_t TGraph::GLBoxA(double x1, double y1, double x2, double y2, double a) {
 int32_t TGraph::EllipseArc(double cx, double cy, double r, double h, double a, double t0,
                            double step, const Block* b) {
   if (!AllFinite(cx, cy, r, h, a, t0, step) || (b && !b->Finite())) return GLNothing;
-  if (BeyondView(cx, cy, std::max(std::fabs(r), std::fabs(r * h)), b)) return GLOutside;
+  const Place place = PlaceInView(cx, cy, std::max(std::fabs(r), std::fabs(r * h)), b);
+  if (place == Place::Beyond) return GLOutside;
   GPointBuf.clear();
   PutEllipse(cx, cy, r, h, a, t0, step, b);
-  return DrawPointList(false);
+  const int32_t result = DrawChain(GPointBuf.size(), place == Place::Inside);
+  GPointBuf.clear();
+  GPointBufN = 0;
+  return result;
 }
 
-// True when the square of half-width R about (cx, cy), mapped through b,
-// lies wholly beyond one edge of the view: every point of a curve inside it
-// would be rejected together, so none need building. Off with CullShapes.
-bool TGraph::BeyondView(double cx, double cy, double R, const Block* b) const {
-  if (!CullShapes) return false;
+// Beyond: the square of half-width R about (cx, cy), mapped through b, lies
+// wholly beyond one edge of the view: every point of a curve inside it
+// would be rejected together, so none need building (off with CullShapes).
+// Inside: it lies wholly inside the view, so none of its points needs
+// cutting (off with QuickChains). Margins far above the rounding of the
+// points themselves.
+TGraph::Place TGraph::PlaceInView(double cx, double cy, double R, const Block* b) const {
+  if (!CullShapes && !QuickChains) return Place::Across;
   double minX = kInf, minY = kInf, maxX = -kInf, maxY = -kInf;
   for (const auto& [dx, dy] : {std::pair{-R, -R}, {R, -R}, {R, R}, {-R, R}}) {
     double x = cx + dx, y = cy + dy;
@@ -229,11 +237,15 @@ bool TGraph::BeyondView(double cx, double cy, double R, const Block* b) const {
     minY = std::min(minY, y);
     maxY = std::max(maxY, y);
   }
-  // A margin far above the rounding of the points themselves.
   const double tol = 1e-9 * (1.0 + R + std::fabs(minX) + std::fabs(maxX) + std::fabs(minY) +
                              std::fabs(maxY));
-  return maxX + tol < ViewMinX || minX - tol > ViewMaxX || maxY + tol < ViewMinY ||
-         minY - tol > ViewMaxY;
+  if (CullShapes && (maxX + tol < ViewMinX || minX - tol > ViewMaxX || maxY + tol < ViewMinY ||
+                     minY - tol > ViewMaxY))
+    return Place::Beyond;
+  const bool inside = AllFinite(minX - tol, minY - tol, maxX + tol, maxY + tol) &&
+                      (RegionCode({minX - tol, minY - tol}) & 5) == 0 &&
+                      (RegionCode({maxX + tol, maxY + tol}) & 10) == 0;
+  return QuickChains && inside ? Place::Inside : Place::Across;
 }
 
 int32_t TGraph::GLEllipse(double cx, double cy, double r, double h, double a) {
@@ -260,8 +272,13 @@ int32_t TGraph::GLEllipseArcBL(double cx, double cy, double r, double h, double 
 
 int32_t TGraph::GLPolyline() {
   const size_t n = PointCount();
+  return DrawChain(n, AllInsideView(n));
+}
+
+// GLPolyline of the first n points of GPointBuf; inside: they all lie in
+// the view.
+int32_t TGraph::DrawChain(size_t n, bool inside) {
   if (n <= 1) return GLNothing;
-  const bool inside = AllInsideView(n);
   if (int32_t r; inside && DrawInsideChain(n, r)) return r;
   if (!inside && AllBeyondOneEdge(n)) return GLOutside;
 
