@@ -36,8 +36,9 @@ void TGraph::GPenSet(uint32_t col, uint32_t typ, uint32_t wid) {
   s.cap = StrokeCap::Round;
   s.join = StrokeJoin::Miter;
   s.dash = typ <= 4 ? dashes[typ] : StrokeDash::Solid;
-  C->SetStroke(s);
-  C->SetFill(Fill{BrushKind::Solid, col});
+  const Fill f{BrushKind::Solid, col};
+  if (!SkipSamePen || !(C->GetStroke() == s)) C->SetStroke(s);
+  if (!SkipSamePen || !(C->GetFill() == f)) C->SetFill(f);
   br0.color = col;
 }
 

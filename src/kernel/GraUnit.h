@@ -60,6 +60,8 @@ class TGraph {
   // plain square root, stopping once clearly above the dot limit (hypot
   // decides the close cases).
   bool QuickChains = true;
+  // A pen set-up that changes nothing is not handed to the canvas.
+  bool SkipSamePen = true;
 
   explicit TGraph(Canvas* Ca);  // Create
   virtual ~TGraph();            // Destroy
@@ -226,7 +228,16 @@ class TGraph {
     void Fill(double start, double by);
   };
   const AngleRun& Angles(double t0, double step);
+  const AngleRun* CachedAngles(double t0, double step) const;
+  bool TinyCurveDot(double cx, double cy, double r, double h, double a, double t0, double step,
+                    const Block* b);
   std::vector<AngleRun> angles_;
+  // The last angle of recent runs alone (a tiny curve needs no other).
+  struct AngleEnd {
+    double t0 = 0.0, step = 0.0, c = 0.0, s = 0.0;
+    bool used = false;
+  };
+  std::vector<AngleEnd> ends_;
   AngleRun scratchAngles_;
 
   // Scratch lists, kept with their capacity between calls.

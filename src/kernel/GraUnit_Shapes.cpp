@@ -75,27 +75,90 @@ void TGraph::AngleRun::Fill(double start, double by) {
   for (int i = 0; i < kArcPoints; ++i, t += by) c[i] = std::cos(t), s[i] = std::sin(t);
 }
 
-// The angle run of t0 and step: a whole turn in 5-degree steps always from
-// its own table; others from the cache slot of their bits (CacheCurves), or
-// worked out anew.
-const TGraph::AngleRun& TGraph::Angles(double t0, double step) {
+namespace {
+
+bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+size_t AngleSlot(double t0, double step) {
+  uint64_t h = std::bit_cast<uint64_t>(t0) ^ std::rotl(std::bit_cast<uint64_t>(step), 29);
+  h = (h ^ (h >> 31)) * 0x9E3779B97F4A7C15ull;  // mixes every bit into the top ones
+  return (h >> 56) % kAngleSlots;
+}
+
+}  // namespace
+
+// The run of t0 and step when the cache holds it (a whole turn in 5-degree
+// steps always: it has a table of its own).
+const TGraph::AngleRun* TGraph::CachedAngles(double t0, double step) const {
   static const AngleRun turn = [] {
     AngleRun r;
     r.Fill(0.0, kStep5Deg);
     return r;
   }();
-  auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
-  if (same(t0, 0.0) && same(step, kStep5Deg)) return turn;
+  if (SameBits(t0, 0.0) && SameBits(step, kStep5Deg)) return &turn;
+  if (!CacheCurves || angles_.empty()) return nullptr;
+  const AngleRun& run = angles_[AngleSlot(t0, step)];
+  return run.used && SameBits(run.t0, t0) && SameBits(run.step, step) ? &run : nullptr;
+}
+
+// The angle run of t0 and step: from the cache (CacheCurves), or worked
+// out anew (into its cache slot).
+const TGraph::AngleRun& TGraph::Angles(double t0, double step) {
+  if (const AngleRun* run = CachedAngles(t0, step)) return *run;
   if (!CacheCurves) {
     scratchAngles_.Fill(t0, step);
     return scratchAngles_;
   }
   if (angles_.empty()) angles_.resize(kAngleSlots);
-  uint64_t h = std::bit_cast<uint64_t>(t0) ^ std::rotl(std::bit_cast<uint64_t>(step), 29);
-  h = (h ^ (h >> 31)) * 0x9E3779B97F4A7C15ull;  // mixes every bit into the top ones
-  AngleRun& run = angles_[(h >> 56) % kAngleSlots];
-  if (!run.used || !same(run.t0, t0) || !same(run.step, step)) run.Fill(t0, step);
+  AngleRun& run = angles_[AngleSlot(t0, step)];
+  run.Fill(t0, step);
   return run;
+}
+
+// A curve inside the view whose chain cannot reach 2 pixels is the dot at
+// its last point, as GLPolyline would find after building all 73 points:
+// the chain is no longer than the curve, and the curve no longer than its
+// angle span times its larger radius times the block's and view's scale
+// (QuickChains; a wide margin to the limit covers the rounding). Draws the
+// dot and answers true, or answers false.
+bool TGraph::TinyCurveDot(double cx, double cy, double r, double h, double a, double t0,
+                          double step, const Block* b) {
+  if (!QuickChains) return false;
+  const double R = std::max(std::fabs(r), std::fabs(r * h));
+  double norm = 1.0;
+  if (b) norm = std::sqrt(b->b1 * b->b1 + b->b2 * b->b2 + b->b3 * b->b3 + b->b4 * b->b4) /
+                std::fabs(b->sc);
+  const double bound = std::fabs(step) * (kArcPoints - 1) * R * norm * ViewScale;
+  if (!(bound <= 2.0 - 1e-6)) return false;
+  // The last point exactly as PutEllipse makes it.
+  double c, s;
+  if (const AngleRun* run = CachedAngles(t0, step)) {
+    c = run->c[kArcPoints - 1], s = run->s[kArcPoints - 1];
+  } else {
+    AngleEnd scratch;
+    AngleEnd* end = &scratch;
+    if (CacheCurves) {
+      if (ends_.empty()) ends_.resize(kAngleSlots);
+      end = &ends_[AngleSlot(t0, step)];
+    }
+    if (!end->used || !SameBits(end->t0, t0) || !SameBits(end->step, step)) {
+      double t = t0;
+      for (int i = 1; i < kArcPoints; ++i) t += step;
+      *end = {t0, step, std::cos(t), std::sin(t), true};
+    }
+    c = end->c, s = end->s;
+  }
+  const bool level = std::bit_cast<uint64_t>(a) == 0;
+  const double ca = level ? 1.0 : std::cos(a), sa = level ? 0.0 : std::sin(a);
+  double x, y, px, py;
+  Turn(r * c, r * h * s, ca, sa, x, y);
+  x += cx;
+  y += cy;
+  if (b) b->Map(x, y);
+  GLTransPt(x, y, px, py);
+  if (!AllFinite(px, py)) return false;
+  GTen(px, py);
+  return true;
 }
 
 // Appends the 73 points c + R_a(r·cos t, r·h·sin t), t from t0 growing by
@@ -212,6 +275,11 @@ int32_t TGraph::EllipseArc(double cx, double cy, double r, double h, double a, d
   if (!AllFinite(cx, cy, r, h, a, t0, step) || (b && !b->Finite())) return GLNothing;
   const Place place = PlaceInView(cx, cy, std::max(std::fabs(r), std::fabs(r * h)), b);
   if (place == Place::Beyond) return GLOutside;
+  if (place == Place::Inside && TinyCurveDot(cx, cy, r, h, a, t0, step, b)) {
+    GPointBuf.clear();
+    GPointBufN = 0;
+    return GLDot;
+  }
   GPointBuf.clear();
   PutEllipse(cx, cy, r, h, a, t0, step, b);
   const int32_t result = DrawChain(GPointBuf.size(), place == Place::Inside);

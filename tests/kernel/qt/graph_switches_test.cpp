@@ -54,7 +54,8 @@ class GraphSwitches : public GraphPixels {
     MakeLayer(160, 120, minX, minY, scale, {on, on, on});
     g->CullShapes = on;
     g->CacheCurves = on;
-    g->QuickLengths = on;
+    g->QuickChains = on;
+    g->SkipSamePen = on;
     std::vector<int32_t> results = DrawScene(*g);
     canvas->EndScene();
     return {img.copy(), results};
