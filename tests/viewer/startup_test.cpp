@@ -179,15 +179,19 @@ void StartupTest::layerImagesAreBlendedByTheirOwnOpacities() {
   ProgramFolder dir;
   TForm1 form(dir.Exe());
   const QSize area = form.Layout1->size();
-  form.im1() = QImage(area, QImage::Format_ARGB32_Premultiplied);
-  form.im1().fill(Qt::black);
+  auto layer = [&](Qt::GlobalColor c) {
+    QImage im(area, QImage::Format_ARGB32_Premultiplied);
+    im.fill(c);
+    return std::make_unique<zv::TLayerImage>(im);
+  };
+  form.Layout1->SetLayer(layer(Qt::black));
+  form.Layout2->SetLayer(layer(Qt::white));
+  form.SmallScrollBar2->SetValue(0.0);
   form.SmallScrollBar1->SetValue(0.25);
   QCOMPARE(form.Layout1->Opacity(), 0.25);
   auto grey = [&] { return qRed(form.Layout1->grab().toImage().pixel(10, 10)); };
   QVERIFY(qAbs(grey() - 191) <= 2);  // 0.25 black over white
 
-  form.im2() = QImage(area, QImage::Format_ARGB32_Premultiplied);
-  form.im2().fill(Qt::white);
   form.SmallScrollBar2->SetValue(0.5);
   QVERIFY(qAbs(grey() - 223) <= 2);  // layer 2 above: 0.5 white + 0.5 of layer 1
   form.SmallScrollBar2->SetValue(0.0);
