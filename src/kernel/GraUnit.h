@@ -103,6 +103,29 @@ class TGraph {
                            double b2, double b3, double b4, double sc);
 
   // --- Texts (GraUnit_Text*.cpp) -------------------------------------------
+  // One character at an anchor (Fm 0-8: bottom, middle, top row; left,
+  // centre, right), a straight run of characters (a font name beginning "@"
+  // draws a vertical run), and a whole text entity with its layout suffixes,
+  // text variables, references and "^" control codes. Ftyp: 1 bold,
+  // 2 italic, 4 underline, 8 strike-out. The text colour is the canvas fill.
+  int32_t GLAText1(double x, double y, double h, double w, double a, int32_t Fm,
+                   std::u16string_view s);
+  int32_t GLAText2(double xx, double yy, double ang, double h, double w, double sp,
+                   int32_t Ftyp, std::u16string_view f, std::u16string_view s);
+  int32_t GLAText3(double x1, double y1, double x2, double y2, double h, double w, double sp,
+                   int32_t Ftyp, std::u16string_view f, std::u16string_view s);
+  // Runs wholly beyond the view are answered without walking their
+  // characters; the results and pixels are the same either way.
+  bool CullTexts = true;
+
+ private:
+  static bool HasInk(std::u16string_view s);
+  bool RunOutsideView(double xx, double yy, double h, double w, double sp,
+                      std::u16string_view s) const;
+  void SetRunFont(std::u16string_view family, float size, int32_t Ftyp);
+  std::u16string textBuf_, textVar_, textRun_;  // GLAText3 scratch, kept between texts
+
+ public:
 
   // --- Point markers (GraUnit_Marker.cpp) ----------------------------------
   int32_t GLTenMarker(double x, double y, int32_t kf, int32_t pc, double a, double ba,

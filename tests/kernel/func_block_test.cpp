@@ -151,6 +151,12 @@ TEST(GetBlockSunpoValue, ValueFormatWord) {
       {0x2C00, 0x300, 1234.5, 1, u"R1234.5"},
       {0x2400, 0x200, 1234.5, 1, u"\u03C61234.5"},
       {0x2448, 0x100, 1234.5, 1, u"\uFF32\uFF11\uFF0C\uFF12\uFF13\uFF14\uFF0E\uFF15"},
+      {0x0010, 0, 1234.5, 1, u"1"},            // metres without the unit
+      {0x1210, 0, 1234.5, 1, u"1.3"},          // metres, rounded up to 1 decimal
+      {0x0038, 0, 1234.5, 1, u"\uFF11\uFF4D"},  // full-width digit, then the metre unit
+      {0x30F0, 0, 1234567, 1, u"1,234.567\uFF4D"},
+      {0x2808, 0x200, 1234.5, 1, u"\uFF11\uFF12\uFF13\uFF14\uFF0E\uFF15\u03C6"},  // "φ" stays
+      {0x2800, 0, 1234.5, 1, u"1234.5"},       // a symbol place without a symbol
       {0x0100, 0, 12.9, 1, u"12"},
       {0x0200, 0, 12.1, 1, u"13"},
       {0x0300, 0, 12.5, 1, u"13"},  // both bits: half up

@@ -1,6 +1,7 @@
 #include "platform/qt/QtCanvas.h"
 
-#include <QFont>
+#include "platform/qt/QtFonts.h"
+
 #include <QPainterPath>
 #include <QString>
 #include <QTransform>
@@ -247,18 +248,7 @@ void QtCanvas::FillText(RectF r, std::u16string_view text) {
     if (c >= 0x20) s.append(QChar(c));
   if (s.isEmpty()) return;
   Flush();
-  QFont font;
-  font.setFamilies({QString::fromUtf16(f.family.data(), qsizetype(f.family.size())),
-                    QStringLiteral("IPAGothic")});
-  font.setPointSizeF(double(f.size) * 72.0 / image_->logicalDpiY());
-  font.setHintingPreference(QFont::PreferNoHinting);
-  font.setBold(f.style & FontBold);
-  font.setItalic(f.style & FontItalic);
-  font.setUnderline(f.style & FontUnderline);
-  font.setStrikeOut(f.style & FontStrikeOut);
-  painter_.setFont(font);
-  ApplyPen(QPen(QColor::fromRgba(state_.fill.color)));
-  painter_.drawText(Normalised(r), Qt::AlignCenter | Qt::TextDontClip | Qt::TextSingleLine, s);
+  FillGlyphText(painter_, Normalised(r), f, state_.fill.color, s);
 }
 
 void QtCanvas::DrawBitmap(const Bitmap& bmp, RectF src, RectF dst, float opacity, bool smooth) {
