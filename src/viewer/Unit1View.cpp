@@ -70,6 +70,11 @@ bool Usable(double minX, double minY, double maxX, double maxY, double scale) {
          std::isfinite(maxY) && std::isfinite(scale) && scale > 0 && maxX > minX && maxY > minY;
 }
 
+// A window size within a millionth of the size asked for.
+bool Follows(double size, double wanted) {
+  return std::abs(size - wanted) <= 1e-6 * std::abs(wanted);
+}
+
 }  // namespace
 
 // --- Keys ----------------------------------------------------------------------------
@@ -259,8 +264,11 @@ void TForm1::dispMouseWheel(double r) {
   const double cx = (ViewMinX + ViewMaxX) / 2, cy = (ViewMinY + ViewMaxY) / 2;
   const double hw = (ViewMaxX - ViewMinX) / 2 / r, hh = (ViewMaxY - ViewMinY) / 2 / r;
   const double sx = (mx - cx) - (mx - cx) / r, sy = (my - cy) - (my - cy) / r;
-  NewView(cx - hw + sx, cy - hh + sy, cx + hw + sx, cy + hh + sy, ViewScale * r,
-          QSizeF(ViewW, ViewH));
+  const double x1 = cx - hw + sx, y1 = cy - hh + sy, x2 = cx + hw + sx, y2 = cy + hh + sy;
+  // Deep in, the numbers stop resolving the window and it would no longer
+  // shrink with the scale; that zoom is refused.
+  if (!Follows(x2 - x1, 2 * hw) || !Follows(y2 - y1, 2 * hh)) return;
+  NewView(x1, y1, x2, y2, ViewScale * r, QSizeF(ViewW, ViewH));
 }
 
 void TForm1::dispBai(double px, double py, double bai) {
