@@ -1,9 +1,12 @@
 // zv-info FILE: reads a JWW drawing and prints, as one JSON object, what the
-// reader made of it. Exit status 0 when the read succeeded, 1 when it failed,
-// 2 for a usage error.
+// reader made of it and the drawing's extent (the start extent of the window
+// when it holds no object). Exit status 0 when the read succeeded, 1 when it
+// failed, 2 for a usage error.
 #include "jww/JwwUnit.h"
+#include "kernel/UnitVal.h"
 #include "platform/Files.h"
 
+#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -27,6 +30,12 @@ std::string JsonString(const std::string& s) {
   return out + "\"";
 }
 
+std::string JsonNumber(double v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,6 +57,11 @@ int main(int argc, char** argv) {
                     ", \"message\": " + JsonString(d.LastLoad.message);
   for (const auto& [key, value] : counts)
     out += std::string(", \"") + key + "\": " + std::to_string(value);
+  zv::ZahyoMinX = zv::ZahyoMinY = -200.0;
+  zv::ZahyoMaxX = zv::ZahyoMaxY = 200.0;
+  d.GetMinMaxZahyo();
+  out += ", \"extent\": [" + JsonNumber(zv::ZahyoMinX) + ", " + JsonNumber(zv::ZahyoMinY) + ", " +
+         JsonNumber(zv::ZahyoMaxX) + ", " + JsonNumber(zv::ZahyoMaxY) + "]";
   out += "}\n";
   std::fputs(out.c_str(), stdout);
   return ok ? 0 : 1;

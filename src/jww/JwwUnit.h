@@ -120,6 +120,56 @@ class TJwwObjectStore {
   void BindImageCopy(std::u16string_view dst);
   void BindImageDeleteFile();
 
+  // --- Drawing through Graph with the attribute table GAtt (JwwDraw*.cpp) ---
+  // Entities and block-tree nodes whose bounds lie wholly outside the view
+  // are skipped before any points are built; the pixels are the same either
+  // way.
+  bool CullOutside = true;
+
+  // The scale of layer group g; 1.0 for a group the table does not hold.
+  double GroupScale(int32_t g) const;
+  // The image path of an image text: "%temp%" stands for BindImageFolder.
+  std::u16string ImagePath(std::u16string_view path) const;
+
+  // Paints everything: images, filled areas, lines, arcs, points, texts and
+  // dimensions, each kind in list order, then the members of every
+  // block-tree node the same way. Layers in state 3 are skipped, and
+  // auxiliary objects when GAtt hides them.
+  void GLDrawALL() const;
+
+  // Painters of one top-level object. dcol, when not 0, replaces the colour.
+  void GLDrawImage(bool dispmode, uint32_t dcol, const TEntJwwMoji& e) const;
+  void GLDrawSolid(bool dispmode, uint32_t dcol, const TEntJwwSolid& e) const;
+  void GLDrawLine(bool dispmode, uint32_t dcol, const TEntJwwLine& e) const;
+  void GLDrawEnko(bool dispmode, uint32_t dcol, const TEntJwwEnko& e) const;
+  void GLDrawTen(bool dispmode, uint32_t dcol, const TEntJwwTen& e) const;
+  void GLDrawMoji(bool dispmode, uint32_t dcol, const TEntJwwMoji& e) const;
+  // hojof: the parts drawn with pen 9 or line type 9 are hidden.
+  void GLDrawSunpo(bool dispmode, bool hojof, uint32_t dcol, const TEntJwwSunpo& e) const;
+
+  // Painters of one member of a block definition, seen through a tree node:
+  // a member point (x, y) lands at ((b1·x + bx + b2·y) / sc, (b3·x + by + b4·y)
+  // / sc). lf: the node asks its texts to use their own group's scale.
+  void GLDrawImage2(bool dispmode, uint32_t dcol, const TEntJwwMoji& e, bool lf, double sc,
+                    double bx, double by, double b1, double b2, double b3, double b4) const;
+  void GLDrawSolid2(bool dispmode, uint32_t dcol, const TEntJwwSolid& e, bool lf, double sc,
+                    double bx, double by, double b1, double b2, double b3, double b4) const;
+  void GLDrawLine2(bool dispmode, uint32_t dcol, const TEntJwwLine& e, bool lf, double sc,
+                   double bx, double by, double b1, double b2, double b3, double b4) const;
+  void GLDrawEnko2(bool dispmode, uint32_t dcol, const TEntJwwEnko& e, bool lf, double sc,
+                   double bx, double by, double b1, double b2, double b3, double b4) const;
+  void GLDrawTen2(bool dispmode, uint32_t dcol, const TEntJwwTen& e, bool lf, double sc,
+                  double bx, double by, double b1, double b2, double b3, double b4) const;
+  void GLDrawMoji2(bool dispmode, uint32_t dcol, const TEntJwwMoji& e, bool lf, double sc,
+                   double bx, double by, double b1, double b2, double b3, double b4) const;
+  void GLDrawSunpo2(bool dispmode, bool hojof, uint32_t dcol, const TEntJwwSunpo& e, bool lf,
+                    double sc, double bx, double by, double b1, double b2, double b3,
+                    double b4) const;
+  // A dimension's text drawn with the value text sm in place of its own.
+  void GLDrawMoji3(bool dispmode, uint32_t dcol, std::u16string_view sm, const TEntJwwMoji& e,
+                   bool lf, double sc, double bx, double by, double b1, double b2, double b3,
+                   double b4) const;
+
  protected:
   TJwwObjectStore() = default;
   ~TJwwObjectStore() = default;
@@ -137,6 +187,10 @@ class TJwwObjectStore {
   bool ReadAfterHeader(ByteCursor& c, int32_t ver, int32_t& n1, int32_t& n2, int64_t zmax,
                        bool carried);
   void NoteFailure(const char* message, size_t offset);
+  // Grows the drawing extent by every point of every object, the members of
+  // each block-tree node seen through the node included. Unless seeded, the
+  // first finite point starts the extent.
+  void GrowZahyo(bool seeded) const;
 
  private:
   std::vector<std::u16string> BindImageUnpacked;  // copies named by gzip headers
@@ -163,6 +217,12 @@ class TJwwData : public TJwwObjectStore {
 
   void DataInit();
   void DataFree();
+
+  // Writes the drawing's layer states, group scales and names into GAtt.
+  void SetGAttLayer() const;
+  // Replaces the drawing extent by the box around everything the drawing
+  // holds; leaves it as it was when the drawing holds no object.
+  void GetMinMaxZahyo() const;
 
   // True when the file starts "JwwData." and a version from 220 to 700.
   bool FileCheck(std::u16string_view FName) const;
