@@ -2,7 +2,6 @@
 
 #include "kernel/GraUnit.h"
 #include "kernel/UnitGraAtt.h"
-#include "viewer/DocumentCalls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +37,7 @@ void DrawLayer(TLayerImage& layer, TJwwData* doc, std::optional<uint32_t> oneCol
   else
     GAtt->SetAll1Color(false);
   layer.Canvas().BeginScene();
-  CallGLDrawALL(*doc);
+  doc->GLDrawALL();
   layer.Canvas().EndScene();
 }
 

@@ -3,7 +3,6 @@
 #include "kernel/Func_.h"
 #include "kernel/UnitVal.h"
 #include "platform/Files.h"
-#include "viewer/DocumentCalls.h"
 #include "viewer/Unit1.h"
 
 #include <QComboBox>
@@ -110,8 +109,8 @@ void TForm1::Disp(int n, const std::u16string& fn) {
                          << "could not be unpacked";
   JwwFileColorSet(doc);
   JwwFileLtypeSet(doc);
-  CallSetGAttLayer(doc);
-  CallGetMinMaxZahyo(doc);
+  doc.SetGAttLayer();
+  doc.GetMinMaxZahyo();
   if (n == 1)
     dispBai(0, 0, 1.0);
   else

@@ -31,9 +31,14 @@
 namespace zv::test {
 
 // A JWW file with pen 1 drawn in print colour `ink` (0x00BBGGRR) on a
-// background pen of print colour `paper`.
+// background pen of print colour `paper`; every layer shown, scale 1.
 inline JwwBuilder Drawing(int32_t ink = 0x000000, int32_t paper = 0xFFFFFF, int32_t ver = 700) {
   JwwBuilder b(ver);
+  for (auto& g : b.header.lgrp) {
+    g.anGLay = 2;
+    g.adScale = 1.0;
+  }
+  for (auto& l : b.header.lay) l.aanLay = 2;
   b.header.hd.nPrtDpi = 1;
   b.header.col[0].aPrtPenColor = paper;
   b.header.col[1] = {ink, 1, ink, 1, 0.0};
