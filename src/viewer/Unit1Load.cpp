@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QtDebug>
 
@@ -21,6 +22,19 @@ const QString kPartialLoad =
 std::optional<QString> RunDialog(QFileDialog& dialog) {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();
+}
+
+// The dialog opens in the folder of the list's selected file with that file
+// chosen; with no selection, in the folder it was left in, no file chosen
+// (not the file typed for the other drawing).
+void PrepareDialog(QFileDialog& dialog, const std::u16string& selected) {
+  const QString folder = QString::fromStdU16String(ExtractFilePath(selected));
+  const QString name = QString::fromStdU16String(ExtractFileName(selected));
+  if (!folder.isEmpty()) dialog.setDirectory(folder);
+  if (!name.isEmpty())
+    dialog.selectFile(name);
+  else if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+    edit->clear();  // the dialog's own file-name field keeps the last text otherwise
 }
 
 // Resets the flag when the load is over, however it ends.
@@ -50,8 +64,7 @@ void TForm1::ButtonClick(int n) {
   QComboBox* list = n == 1 ? ComboBox1 : ComboBox2;
   const std::u16string selected =
       list->currentIndex() >= 0 ? list->currentText().toStdU16String() : std::u16string();
-  OpenDialog1->setDirectory(QString::fromStdU16String(ExtractFilePath(selected)));
-  OpenDialog1->selectFile(QString::fromStdU16String(ExtractFileName(selected)));
+  PrepareDialog(*OpenDialog1, selected);
   const std::optional<QString> chosen = RunOpenDialog ? RunOpenDialog(*OpenDialog1)
                                                       : RunDialog(*OpenDialog1);
   if (!chosen || chosen->isEmpty() || closed_) return;

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QWheelEvent>
@@ -69,7 +70,7 @@ class Viewer {
   std::unique_ptr<TForm1> form;
   QStringList answers;   // the dialog's next results; "" cancels
   QStringList messages;  // message boxes shown
-  QString dialogFolder, dialogFile;  // how the dialog was prepared last
+  QString dialogFolder, dialogFile;  // how the dialog was shown last: folder, file name
 
   // before: prepares the program folder (settings, "Jw_win.jwf", ...) before
   // the window starts.
@@ -78,8 +79,11 @@ class Viewer {
     form = std::make_unique<TForm1>(dir.Exe());
     form->Antialiasing = false;
     form->RunOpenDialog = [this](QFileDialog& d) -> std::optional<QString> {
+      d.show();  // the dialog as the user sees it, with its file-name field
       dialogFolder = d.directory().absolutePath();
-      dialogFile = d.selectedFiles().value(0);
+      const auto* edit = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      dialogFile = edit ? edit->text() : d.selectedFiles().value(0);
+      d.hide();
       const QString next = answers.isEmpty() ? QString() : answers.takeFirst();
       if (next.isEmpty()) return std::nullopt;
       return next;

@@ -84,7 +84,7 @@ void LoadingTest::eachChoiceLoadsExactlyOnce() {
   // The dialog opens on the selected entry.
   v.Choose(1, a);
   QCOMPARE(QDir(v.dialogFolder), QDir(v.drawings.Path()));
-  QVERIFY(v.dialogFile.endsWith(QStringLiteral("b.jww")));
+  QCOMPARE(v.dialogFile, QStringLiteral("b.jww"));
   QCOMPARE(Entries(v.form->ComboBox1), (QStringList{a, b}));
   QCOMPARE(v.form->ComboBox1->currentIndex(), 0);
   QCOMPARE(v.form->LoadCount(), 3);
@@ -96,8 +96,10 @@ void LoadingTest::eachChoiceLoadsExactlyOnce() {
   v.form->ComboBox1->setCurrentIndex(1);
   QCOMPARE(v.form->LoadCount(), 4);
   QCOMPARE(zv::JwwData1->EntLineN, 2);
-  // The first choice into the empty second list also loads once.
+  // The first choice into the empty second list also loads once; its
+  // dialog does not offer the file of list 1.
   v.Choose(2, b);
+  QCOMPARE(v.dialogFile, QString());
   QCOMPARE(v.form->LoadCount(), 5);
   QCOMPARE(v.form->ComboBox2->currentIndex(), 0);
 }
