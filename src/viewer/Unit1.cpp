@@ -81,7 +81,10 @@ void TForm1::BuildControls() {
   OpenDialog1->setFileMode(QFileDialog::ExistingFile);
   OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
   OpenDialog1->setDefaultSuffix(QStringLiteral("jww"));
-  OpenDialog1->setNameFilter(QStringLiteral("Jw_cad図面ファイル (*.[jJ][wW][wW])"));
+  // Qt's own dialog matches name filters in any letter case (".JWW" too);
+  // a desktop's native dialog may not, so it is not used.
+  OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+  OpenDialog1->setNameFilter(QStringLiteral("Jw_cad図面ファイル(*.jww)"));
 
   ConnectHandlers();
   PlaceControls();
