@@ -1,19 +1,28 @@
-// zv-render IN.jww OUT.png [--size WxH]: draws a JWW drawing as the window
-// draws drawing 1 and writes the layer image as PNG. The attribute table is
-// set up as at start-up, the drawing read, its carried files unpacked into a
-// temporary image folder (removed afterwards), its pens and line types
-// converted, its layers set up, and the view fitted to its extent at the
-// given size (default 1400x1000). Exit status 0 when the image was written
-// (a read that stopped early is reported and drawn as far as it went), 1
-// when the drawing or the image could not be handled, 2 for a usage error.
+// zv-render A.jww [B.jww] OUT.png [--size WxH] [--color1 NAME] [--color2 NAME]
+//           [--opacity1 X] [--opacity2 X]
+// Shows one or two JWW drawings as the window shows them and writes that as
+// PNG: the attribute table set up as at start-up, drawing 1 (A) loaded and
+// the view fitted to its extent at the given size (default 1400x1000),
+// drawing 2 (B) loaded into that view; each load unpacks the carried files
+// into a temporary image folder (removed afterwards) and converts the
+// drawing's pens, line types and layers, so both layers use those of the
+// drawing loaded last. Each drawing is drawn into its own layer image, in its
+// pens or in the named colour of the window's colour lists ("Null": its
+// pens), and the two layers are blended over white at their opacities
+// (default 0.5 each, as at the window's first start; --opacity1 1
+// --opacity2 0 gives drawing 1's layer alone). Exit status 0 when the image
+// was written (a read that stopped early is reported and drawn as far as it
+// went), 1 when a drawing or the image could not be handled, 2 for a usage
+// error.
 #include "jww/JwwUnit.h"
 #include "kernel/GraUnit.h"
 #include "kernel/UnitGraAtt.h"
 #include "kernel/UnitVal.h"
 #include "platform/Files.h"
 #include "platform/Locale.h"
-#include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtImageDecoder.h"
+#include "viewer/LayerDraw.h"
+#include "viewer/NamedColors.h"
 #include "viewer/PenConvert.h"
 
 #include <QGuiApplication>
@@ -21,41 +30,81 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
+struct Layer {
+  std::string in;
+  std::optional<uint32_t> color;  // one colour for the whole drawing
+  double opacity = 0.5;
+};
+
 struct Options {
-  std::string in, out;
+  Layer layers[2];
+  int count = 0;  // drawings given
+  std::string out;
   int w = 1400, h = 1000;
 };
 
-bool ParseSize(const std::string& s, int& w, int& h) {
-  char x = 0;
-  return std::sscanf(s.c_str(), "%d%c%d", &w, &x, &h) == 3 && (x == 'x' || x == 'X') && w > 0 &&
-         h > 0 && w <= 20000 && h <= 20000;
+bool ParseInt(std::string_view s, int& v) {
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool ParseSize(std::string_view s, int& w, int& h) {
+  const size_t x = s.find_first_of("xX");
+  return x != std::string_view::npos && ParseInt(s.substr(0, x), w) &&
+         ParseInt(s.substr(x + 1), h) && w > 0 && h > 0 && w <= 20000 && h <= 20000;
+}
+
+bool ParseOpacity(std::string_view s, double& o) {
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), o);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size() && o >= 0 && o <= 1;
+}
+
+// A colour of the window's colour lists, by name in any letter case.
+bool ParseColor(std::string_view s, std::optional<uint32_t>& c) {
+  const int i = zv::NamedColorIndex(zv::FromUtf8(s));
+  if (i < 0) return false;
+  const zv::TNamedColor& named = zv::NamedColors()[i];
+  c = zv::OneColour(named.name, named.color);
+  return true;
 }
 
 bool ParseArgs(int argc, char** argv, Options& o) {
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--size") {
-      if (++i >= argc || !ParseSize(argv[i], o.w, o.h)) return false;
+    const std::string_view a = argv[i];
+    if (a.starts_with("--")) {
+      if (++i >= argc) return false;
+      const std::string_view v = argv[i];
+      bool ok = false;
+      if (a == "--size") ok = ParseSize(v, o.w, o.h);
+      if (a == "--color1") ok = ParseColor(v, o.layers[0].color);
+      if (a == "--color2") ok = ParseColor(v, o.layers[1].color);
+      if (a == "--opacity1") ok = ParseOpacity(v, o.layers[0].opacity);
+      if (a == "--opacity2") ok = ParseOpacity(v, o.layers[1].opacity);
+      if (!ok) return false;
     } else {
-      files.push_back(a);
+      files.emplace_back(a);
     }
   }
-  if (files.size() != 2) return false;
-  o.in = files[0];
-  o.out = files[1];
+  if (files.size() < 2 || files.size() > 3) return false;
+  o.out = files.back();
+  o.count = static_cast<int>(files.size()) - 1;
+  for (int n = 0; n < o.count; ++n) o.layers[n].in = files[n];
   return true;
 }
 
@@ -79,6 +128,20 @@ class ImageFolder {
   fs::path path_;
 };
 
+// A drawing with its own image folder, as the window holds drawing 1 and 2.
+struct Drawing {
+  ImageFolder images;
+  zv::TJwwData doc;
+  Drawing() {
+    doc.BindImageFolder = images.folder();
+    doc.BindImageExp = doc.BindImageExr = !doc.BindImageFolder.empty();
+  }
+  ~Drawing() {
+    doc.BindImageDeleteGzFile();
+    doc.BindImageDeleteNonGzFile();
+  }
+};
+
 // The view fitted to the drawing extent as the window's fit does: the
 // extent fills 90 % of the tighter direction, centred.
 void FitView() {
@@ -93,64 +156,58 @@ void FitView() {
   ViewMaxY = cy + ViewH / 2 / ViewScale;
 }
 
-// Draws the document into a new layer image of the view's size.
-QImage DrawLayer(const zv::TJwwData& doc, zv::TgraAttribute& att) {
+// Loads a drawing as the window does: read, carried files unpacked, pens,
+// line types and layers into the attribute table, the extent replaced.
+bool Load(const std::string& path, Drawing& d, zv::TPenSwitches& sw) {
   using namespace zv;
-  QImage img(static_cast<int>(ViewW), static_cast<int>(ViewH),
-             QImage::Format_ARGB32_Premultiplied);
-  QtCanvas canvas(img);  // antialiased, as in the window
-  TGraph graph(&canvas);
-  Graph = &graph;
-  canvas.BeginScene();
-  graph.GCls(att.GetBackColor());
-  canvas.EndScene();
-  if (doc.Enthd.n1 > 0 || doc.Enthd.n2 > 0) {
-    att.SetAll1Color(false);  // the drawing's own pen colours
-    canvas.BeginScene();
-    doc.GLDrawALL();
-    canvas.EndScene();
+  const std::u16string in = FromUtf8(path);
+  if (!d.doc.FileCheck(in)) {
+    std::fprintf(stderr, "zv-render: %s is not a JWW drawing\n", path.c_str());
+    return false;
   }
-  Graph = nullptr;
-  return img;
+  CurFileName = in;
+  CurFileDate = FileModTime(in).value_or(NowSeconds());
+  if (!d.doc.FileIn(in))
+    std::fprintf(stderr, "zv-render: %s is damaged (%s); drawing what was read\n", path.c_str(),
+                 d.doc.LastLoad.message.c_str());
+  if (!d.doc.BindImageExplode())
+    std::fprintf(stderr, "zv-render: a file carried in %s could not be unpacked\n", path.c_str());
+  JwwFileColorSet(*GAtt, d.doc, sw);
+  JwwFileLtypeSet(*GAtt, d.doc, sw);
+  d.doc.SetGAttLayer();
+  d.doc.GetMinMaxZahyo();
+  return true;
 }
 
 int Render(const Options& o) {
   using namespace zv;
-  const std::u16string in = FromUtf8(o.in);
   InitSharedStateStartValues(o.w, o.h);
   JWW_def_init();
   TgraAttribute att;
   SetViewerDefaults(att, 0);
   GAtt = &att;
   struct Release {
-    ~Release() { GAtt = nullptr; }
+    ~Release() {
+      delete Graph;
+      Graph = nullptr;
+      GAtt = nullptr;
+    }
   } release;
 
-  ImageFolder images;
-  TJwwData doc;
-  doc.BindImageFolder = images.folder();
-  doc.BindImageExp = doc.BindImageExr = !doc.BindImageFolder.empty();
-  if (!doc.FileCheck(in)) {
-    std::fprintf(stderr, "zv-render: %s is not a JWW drawing\n", o.in.c_str());
-    return 1;
-  }
-  CurFileName = in;
-  CurFileDate = FileModTime(in).value_or(NowSeconds());
-  if (!doc.FileIn(in))
-    std::fprintf(stderr, "zv-render: the drawing is damaged (%s); drawing what was read\n",
-                 doc.LastLoad.message.c_str());
-  doc.BindImageExplode();
-
   TPenSwitches sw;
-  JwwFileColorSet(att, doc, sw);
-  JwwFileLtypeSet(att, doc, sw);
-  doc.SetGAttLayer();
-  doc.GetMinMaxZahyo();
-  FitView();
-  const QImage img = DrawLayer(doc, att);
-  doc.BindImageDeleteGzFile();
-  doc.BindImageDeleteNonGzFile();
-  if (!img.save(QString::fromStdString(o.out), "PNG")) {
+  Drawing drawings[2];
+  for (int n = 0; n < o.count; ++n) {
+    if (!Load(o.layers[n].in, drawings[n], sw)) return 1;
+    if (n == 0) FitView();  // drawing 2 goes into drawing 1's view
+  }
+  std::unique_ptr<TLayerImage> images[2];
+  for (int n = 0; n < 2; ++n) {
+    images[n] = std::make_unique<TLayerImage>(ViewW, ViewH, true);
+    DrawLayer(*images[n], &drawings[n].doc, o.layers[n].color);
+  }
+  const QImage out = ComposeLayers(images[0]->Image(), o.layers[0].opacity,
+                                   images[1]->Image(), o.layers[1].opacity);
+  if (!out.save(QString::fromStdString(o.out), "PNG")) {
     std::fprintf(stderr, "zv-render: cannot write %s\n", o.out.c_str());
     return 1;
   }
@@ -162,7 +219,9 @@ int Render(const Options& o) {
 int main(int argc, char** argv) {
   Options o;
   if (!ParseArgs(argc, argv, o)) {
-    std::fprintf(stderr, "usage: zv-render IN.jww OUT.png [--size WxH]\n");
+    std::fprintf(stderr,
+                 "usage: zv-render A.jww [B.jww] OUT.png [--size WxH] [--color1 NAME]\n"
+                 "                 [--color2 NAME] [--opacity1 X] [--opacity2 X]\n");
     return 2;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

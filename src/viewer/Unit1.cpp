@@ -8,6 +8,7 @@
 #include "viewer/Places.h"
 #include "viewer/SignalClose.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -61,9 +62,10 @@ void TForm1::BuildControls() {
   BuildToolRow(1);
   BuildToolRow(2);
 
-  Layout1 = new TLayout(this, true);
+  Layout1 = new TLayout(this, nullptr);
   Layout1->setObjectName(QStringLiteral("Layout1"));
-  Layout2 = new TLayout(Layout1, false);  // above Layout1; pointer input goes to Layout1
+  Layout1->setMouseTracking(true);  // the coordinates follow the pointer without a button
+  Layout2 = new TLayout(Layout1, Layout1);  // above Layout1; pointer input goes to Layout1
   Layout2->setObjectName(QStringLiteral("Layout2"));
   Layout2->setAttribute(Qt::WA_TransparentForMouseEvents);
 
@@ -79,11 +81,32 @@ void TForm1::BuildControls() {
   OpenDialog1->setFileMode(QFileDialog::ExistingFile);
   OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
   OpenDialog1->setDefaultSuffix(QStringLiteral("jww"));
-  OpenDialog1->setNameFilter(QStringLiteral("Jw_cad図面ファイル (*.[jJ][wW][wW])"));
+  // Qt's own dialog matches name filters in any letter case (".JWW" too);
+  // a desktop's native dialog may not, so it is not used.
+  OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+  OpenDialog1->setNameFilter(QStringLiteral("Jw_cad図面ファイル(*.jww)"));
 
+  ConnectHandlers();
+  PlaceControls();
+}
+
+void TForm1::ConnectHandlers() {
   connect(SmallScrollBar1, &TSmallScrollBar::Change, this, &TForm1::SmallScrollBar1Change);
   connect(SmallScrollBar2, &TSmallScrollBar::Change, this, &TForm1::SmallScrollBar2Change);
-  PlaceControls();
+  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+  connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+  connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TForm1::ComboBox1Change);
+  connect(ComboBox2, &QComboBox::currentIndexChanged, this, &TForm1::ComboBox2Change);
+  connect(ColorComboBox1, &TColorComboBox::ClosePopup, this, &TForm1::ColorComboBox1ClosePopup);
+  connect(ColorComboBox2, &TColorComboBox::ClosePopup, this, &TForm1::ColorComboBox1ClosePopup);
+  connect(Layout1, &TLayout::Paint, this, &TForm1::Layout1Paint);
+  connect(Layout1, &TLayout::MouseDown, this, &TForm1::Layout1MouseDown);
+  connect(Layout1, &TLayout::MouseMove, this, &TForm1::Layout1MouseMove);
+  connect(Layout1, &TLayout::MouseUp, this, &TForm1::Layout1MouseUp);
+  connect(Layout1, &TLayout::MouseWheel, this, &TForm1::Layout1MouseWheel);
+  // Keys reach the window first (FormKeyDown), whichever control has the
+  // focus; the wheel over a closed list is kept from changing its selection.
+  qApp->installEventFilter(this);
 }
 
 void TForm1::BuildToolRow(int n) {
@@ -224,13 +247,6 @@ void TForm1::RemoveImageFolders() {
   }
 }
 
-void TForm1::JwwDataFree(TJwwData& JW) {
-  JW.BindImageDeleteGzFile();
-  JW.BindImageDeleteNonGzFile();
-  JW.DataFree();
-  JW.BindImageInit();
-}
-
 void TForm1::FormShow() {
   Label1->clear();
   Label2->clear();
@@ -246,6 +262,7 @@ void TForm1::showEvent(QShowEvent* e) {
 
 void TForm1::FormClose() {
   closed_ = true;
+  qApp->removeEventFilter(this);
   SaveIniFile();
 
   Layout1->ReleaseImage();
@@ -268,11 +285,5 @@ void TForm1::closeEvent(QCloseEvent* e) {
   if (!closed_) FormClose();
   e->accept();
 }
-
-// --- Opacity sliders -----------------------------------------------------------
-
-void TForm1::SmallScrollBar1Change() { Layout1->SetOpacity(SmallScrollBar1->Value()); }
-
-void TForm1::SmallScrollBar2Change() { Layout2->SetOpacity(SmallScrollBar2->Value()); }
 
 }  // namespace zv

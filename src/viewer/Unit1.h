@@ -10,10 +10,13 @@
 #include "viewer/PenConvert.h"
 
 #include <QImage>
+#include <QSizeF>
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QComboBox;
@@ -68,8 +71,8 @@ class TForm1 : public QWidget, public TPenSwitches {
   double DrawRBx2 = 0.0;
   double DrawRBy2 = 0.0;
   // The layer images live in their layouts; a null image is none.
-  QImage& im1() { return Layout1->LayerImage(); }
-  QImage& im2() { return Layout2->LayerImage(); }
+  const QImage& im1() const { return Layout1->LayerImage(); }
+  const QImage& im2() const { return Layout2->LayerImage(); }
   QImage RepBmp1;
   QImage RepBmp2;
   QImage WrkBmp;
@@ -85,6 +88,14 @@ class TForm1 : public QWidget, public TPenSwitches {
   void RefFileOpen();
   void SmallScrollBar1Change();
   void SmallScrollBar2Change();
+
+  // Opening and loading the drawings.
+  void Button1Click();
+  void Button2Click();
+  void ComboBox1Change();
+  void ComboBox2Change();
+  void Disp1(const std::u16string& fn);
+  void Disp2(const std::u16string& fn);
   // Deletes the document's carried files and unpacked copies, empties it.
   void JwwDataFree(TJwwData& JW);
   void JwwFileColorSet(const TJwwData& JW);
@@ -94,10 +105,39 @@ class TForm1 : public QWidget, public TPenSwitches {
   void JwsFileColorSet();
   void JwsFileLtypeSet();
 
+  // Drawing both layers, repaint, colour lists.
+  void dispDraw();
+  void Layout1Paint();
+  void ColorComboBox1ClosePopup();
+
+  // View control.
+  void FormKeyDown(int& Key, Qt::KeyboardModifiers Shift);
+  void Layout1MouseDown(int32_t Shift, double X, double Y);
+  void Layout1MouseMove(int32_t Shift, double X, double Y);
+  void Layout1MouseUp(int32_t Shift, double X, double Y);
+  void Layout1MouseWheel(int32_t Shift, int WheelDelta);
+  void dispRBBox();
+  void dispMouseWheel(double r);
+  void dispBai(double px, double py, double bai);
+  void dispMove(double x1, double y1);
+  void dispZoom(double x1, double y1, double x2, double y2);
+  void dispZoomDown(double x1, double y1, double x2, double y2);
+  void dispZoomPap();
+
+  // Stand-ins for tests. RunOpenDialog runs the prepared open-file dialog
+  // and answers the chosen path, or nothing when the user cancels;
+  // ShowMessage shows a message box. Antialiasing: the layers' drawing.
+  std::function<std::optional<QString>(QFileDialog& dialog)> RunOpenDialog;
+  std::function<void(const QString& text)> ShowMessage;
+  bool Antialiasing = true;
+  // Loads that got past the file check, since start-up.
+  int LoadCount() const { return loadCount_; }
+
  protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildControls();
@@ -110,12 +150,26 @@ class TForm1 : public QWidget, public TPenSwitches {
   void CreateAttributeTable();
   void CreateImageFolders();
   void RemoveImageFolders();
+  void ConnectHandlers();
+  void ButtonClick(int n);
+  void Disp(int n, const std::u16string& fn);
+  void Message(const QString& text);
+  bool Idle() const { return !busy_ && !closed_; }
+  bool KeyForForm(QObject* receiver) const;
+  // Stores a new view and draws when it is usable: finite, a positive scale
+  // and a window of positive size; false (nothing changed) otherwise.
+  bool NewView(double minX, double minY, double maxX, double maxY, double scale, QSizeF area);
+  void CentreView(double cx, double cy, double scale, QSizeF area);
+  void PointToDrawing(double px, double py, double& x, double& y) const;
+  void NewLayerImages(bool fromCopies);
 
   QString appExeName_;
   std::u16string imageParent_;  // folder of the image folders
   std::unique_ptr<CloseOnSignals> closeOnSignals_;
   bool shown_ = false;
   bool closed_ = false;
+  bool busy_ = false;  // a load is running (its message box may be open)
+  int loadCount_ = 0;
 };
 
 // The window, while it exists, and the documents it owns: drawing 1 and 2.

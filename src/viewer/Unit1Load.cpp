@@ -1,11 +1,150 @@
 // Choosing and loading the two drawings, and converting the pens and line
 // types of the drawing loaded last into the attribute table.
+#include "kernel/Func_.h"
 #include "kernel/UnitVal.h"
+#include "platform/Files.h"
 #include "viewer/Unit1.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QtDebug>
 
 namespace zv {
 
-// --- Pens and line types -----------------------------------------------------
+namespace {
+
+const QString kPartialLoad =
+    QStringLiteral("メモリオーバー又はファイルが欠損しています。途中までのデータを開きます。");
+
+// Runs the dialog; the chosen file, or nothing when the user cancels.
+std::optional<QString> RunDialog(QFileDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().constFirst();
+}
+
+// The dialog opens in the folder of the list's selected file with that file
+// chosen; with no selection, in the folder it was left in, no file chosen
+// (not the file typed for the other drawing).
+void PrepareDialog(QFileDialog& dialog, const std::u16string& selected) {
+  const QString folder = QString::fromStdU16String(ExtractFilePath(selected));
+  const QString name = QString::fromStdU16String(ExtractFileName(selected));
+  if (!folder.isEmpty()) dialog.setDirectory(folder);
+  if (!name.isEmpty())
+    dialog.selectFile(name);
+  else if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+    edit->clear();  // the dialog's own file-name field keeps the last text otherwise
+}
+
+// Resets the flag when the load is over, however it ends.
+class BusyScope {
+ public:
+  explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
+  ~BusyScope() { busy_ = false; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  bool& busy_;
+};
+
+}  // namespace
+
+// --- Browse buttons and file lists ---------------------------------------------
+
+void TForm1::Button1Click() { ButtonClick(1); }
+void TForm1::Button2Click() { ButtonClick(2); }
+
+// The chosen file joins the list unless the list holds it in any letter
+// case, becomes the selected entry and is loaded once: by the list's change
+// handler when the selection changed, else here, reading it anew.
+void TForm1::ButtonClick(int n) {
+  if (!Idle()) return;
+  QComboBox* list = n == 1 ? ComboBox1 : ComboBox2;
+  const std::u16string selected =
+      list->currentIndex() >= 0 ? list->currentText().toStdU16String() : std::u16string();
+  PrepareDialog(*OpenDialog1, selected);
+  const std::optional<QString> chosen = RunOpenDialog ? RunOpenDialog(*OpenDialog1)
+                                                      : RunDialog(*OpenDialog1);
+  if (!chosen || chosen->isEmpty() || closed_) return;
+
+  const std::u16string wanted = StrUpper(chosen->toStdU16String());
+  int found = -1;
+  for (int i = 0; i < list->count() && found < 0; ++i)
+    if (StrUpper(list->itemText(i).toStdU16String()) == wanted) found = i;
+  const int before = list->currentIndex();
+  {
+    const QSignalBlocker quiet(list);  // Qt selects the first entry of an empty list itself
+    if (found < 0) {
+      list->addItem(*chosen);
+      found = list->count() - 1;
+    }
+    list->setCurrentIndex(found);
+  }
+  if (found != before)
+    n == 1 ? ComboBox1Change() : ComboBox2Change();
+  else
+    Disp(n, chosen->toStdU16String());
+}
+
+void TForm1::ComboBox1Change() {
+  if (Idle() && ComboBox1->currentIndex() >= 0) Disp1(ComboBox1->currentText().toStdU16String());
+}
+
+void TForm1::ComboBox2Change() {
+  if (Idle() && ComboBox2->currentIndex() >= 0) Disp2(ComboBox2->currentText().toStdU16String());
+}
+
+// --- Loading ---------------------------------------------------------------------
+
+void TForm1::Disp1(const std::u16string& fn) { Disp(1, fn); }
+void TForm1::Disp2(const std::u16string& fn) { Disp(2, fn); }
+
+void TForm1::Disp(int n, const std::u16string& fn) {
+  TJwwData& doc = n == 1 ? *JwwData1 : *JwwData2;
+  if (!Idle()) return;
+  if (StrUpper(ExtractFileExt(ExtractFileName(fn))) != u".JWW") return;
+  if (!doc.FileCheck(fn)) return;
+  const BusyScope busy(busy_);
+  ++loadCount_;
+  JwType = 3;
+  CurFileName = fn;
+  CurFileDate = FileModTime(fn).value_or(NowSeconds());
+  RefFileOpen();
+  JwwDataFree(doc);
+  if (!doc.FileIn(fn)) Message(kPartialLoad);
+  if (closed_) return;  // the window was closed while the message was up
+  // A carried file that cannot be unpacked is left out; the drawing is
+  // shown without its image.
+  if (!doc.BindImageExplode())
+    qWarning().noquote() << "zemlovar: a file carried in" << QString::fromStdU16String(fn)
+                         << "could not be unpacked";
+  JwwFileColorSet(doc);
+  JwwFileLtypeSet(doc);
+  doc.SetGAttLayer();
+  doc.GetMinMaxZahyo();
+  if (n == 1)
+    dispBai(0, 0, 1.0);
+  else
+    dispDraw();
+}
+
+void TForm1::JwwDataFree(TJwwData& JW) {
+  JW.BindImageDeleteGzFile();
+  JW.BindImageDeleteNonGzFile();
+  JW.DataFree();
+  JW.BindImageInit();
+}
+
+void TForm1::Message(const QString& text) {
+  if (ShowMessage)
+    ShowMessage(text);
+  else
+    QMessageBox::warning(this, windowTitle(), text);
+}
+
+// --- Pens and line types -------------------------------------------------------
 
 void TForm1::JwwFileColorSet(const TJwwData& JW) { zv::JwwFileColorSet(*GAtt, JW, *this); }
 void TForm1::JwwFileLtypeSet(const TJwwData& JW) { zv::JwwFileLtypeSet(*GAtt, JW, *this); }

@@ -127,7 +127,8 @@ void SettingsTest::colourIndexIsAppliedWithoutARedraw() {
   QTest::qWait(20);
   QCOMPARE(closed.count(), 0);
   QVERIFY(form.Label2->text().isEmpty());
-  QVERIFY(form.im1().isNull() && form.im2().isNull() && form.RepBmp2.isNull());
+  QVERIFY(form.RepBmp1.isNull() && form.RepBmp2.isNull());  // no full draw, only the repaint
+  QCOMPARE(form.im2().pixel(5, 5), 0xFFFFFFFFu);
   form.close();
 }
 

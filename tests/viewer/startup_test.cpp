@@ -12,7 +12,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
+#include <QFileSystemModel>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -104,12 +105,24 @@ void StartupTest::openDialogMatchesJwwInAnyLetterCase() {
   TForm1 form(dir.Exe());
   QCOMPARE(form.OpenDialog1->defaultSuffix(), QStringLiteral("jww"));
   QCOMPARE(form.OpenDialog1->fileMode(), QFileDialog::ExistingFile);
-  const QString filter = form.OpenDialog1->nameFilters().value(0);
-  QVERIFY(filter.startsWith(QStringLiteral("Jw_cad図面ファイル")));
-  const QString pattern = filter.section('(', 1).chopped(1);
-  const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern));
-  for (const char* name : {"a.jww", "B.JWW", "c.Jww", "plan.1.jWw"}) QVERIFY2(re.match(name).hasMatch(), name);
-  for (const char* name : {"a.jw", "a.jwwx", "a.jwc", "jww"}) QVERIFY2(!re.match(name).hasMatch(), name);
+  QCOMPARE(form.OpenDialog1->nameFilters(), QStringList{QStringLiteral("Jw_cad図面ファイル(*.jww)")});
+  QVERIFY(form.OpenDialog1->testOption(QFileDialog::DontUseNativeDialog));
+  // The dialog's file model lists "B.JWW" as well as "a.jww", and nothing else.
+  QTemporaryDir files;
+  for (const char* name : {"a.jww", "B.JWW", "c.txt", "d.jw"}) QFile(files.filePath(name)).open(QIODevice::WriteOnly);
+  form.OpenDialog1->setDirectory(files.path());
+  auto* model = form.OpenDialog1->findChild<QFileSystemModel*>();
+  QVERIFY(model);
+  QVERIFY(!(model->filter() & QDir::CaseSensitive));
+  const QModelIndex root = model->index(files.path());
+  QStringList listed;
+  QTRY_VERIFY_WITH_TIMEOUT(model->rowCount(root) >= 2, 5000);
+  for (int i = 0; i < model->rowCount(root); ++i) {
+    const QModelIndex ix = model->index(i, 0, root);
+    if (model->flags(ix) & Qt::ItemIsEnabled) listed << model->fileName(ix);
+  }
+  listed.sort();
+  QCOMPARE(listed, (QStringList{QStringLiteral("B.JWW"), QStringLiteral("a.jww")}));
   form.close();
 }
 
@@ -179,15 +192,19 @@ void StartupTest::layerImagesAreBlendedByTheirOwnOpacities() {
   ProgramFolder dir;
   TForm1 form(dir.Exe());
   const QSize area = form.Layout1->size();
-  form.im1() = QImage(area, QImage::Format_ARGB32_Premultiplied);
-  form.im1().fill(Qt::black);
+  auto layer = [&](Qt::GlobalColor c) {
+    QImage im(area, QImage::Format_ARGB32_Premultiplied);
+    im.fill(c);
+    return std::make_unique<zv::TLayerImage>(im);
+  };
+  form.Layout1->SetLayer(layer(Qt::black));
+  form.Layout2->SetLayer(layer(Qt::white));
+  form.SmallScrollBar2->SetValue(0.0);
   form.SmallScrollBar1->SetValue(0.25);
   QCOMPARE(form.Layout1->Opacity(), 0.25);
   auto grey = [&] { return qRed(form.Layout1->grab().toImage().pixel(10, 10)); };
   QVERIFY(qAbs(grey() - 191) <= 2);  // 0.25 black over white
 
-  form.im2() = QImage(area, QImage::Format_ARGB32_Premultiplied);
-  form.im2().fill(Qt::white);
   form.SmallScrollBar2->SetValue(0.5);
   QVERIFY(qAbs(grey() - 223) <= 2);  // layer 2 above: 0.5 white + 0.5 of layer 1
   form.SmallScrollBar2->SetValue(0.0);

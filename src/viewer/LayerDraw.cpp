@@ -1,0 +1,65 @@
+#include "viewer/LayerDraw.h"
+
+#include "kernel/GraUnit.h"
+#include "kernel/UnitGraAtt.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zv {
+
+namespace {
+
+int Pixels(double v) {
+  return std::isfinite(v) ? static_cast<int>(std::clamp(std::nearbyint(v), 1.0, 32767.0)) : 1;
+}
+
+}  // namespace
+
+TLayerImage::TLayerImage(double w, double h, bool antialiasing)
+    : image_(Pixels(w), Pixels(h), QImage::Format_ARGB32_Premultiplied), canvas_(image_) {
+  canvas_.SetAntialiasing(antialiasing);
+}
+
+TLayerImage::TLayerImage(QImage image)
+    : image_(std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied)),
+      canvas_(image_) {}
+
+void DrawLayer(TLayerImage& layer, TJwwData* doc, std::optional<uint32_t> oneColour) {
+  delete Graph;
+  Graph = new TGraph(&layer.Canvas());
+  layer.Canvas().BeginScene();
+  Graph->GCls(GAtt->GetBackColor());
+  layer.Canvas().EndScene();
+  if (doc == nullptr || (doc->Enthd.n1 <= 0 && doc->Enthd.n2 <= 0)) return;
+  if (oneColour)
+    GAtt->SetAll1Color(true, *oneColour);
+  else
+    GAtt->SetAll1Color(false);
+  layer.Canvas().BeginScene();
+  doc->GLDrawALL();
+  layer.Canvas().EndScene();
+}
+
+void ComposeLayers(QPainter& p, const QRect& area, const QImage& im1, double o1,
+                   const QImage& im2, double o2) {
+  p.fillRect(area, Qt::white);
+  const double opacity = p.opacity();
+  for (auto [im, o] : {std::pair{&im1, o1}, std::pair{&im2, o2}}) {
+    if (im->isNull()) continue;
+    p.setOpacity(opacity * o);
+    p.drawImage(area.topLeft(), *im);
+  }
+  p.setOpacity(opacity);
+}
+
+QImage ComposeLayers(const QImage& im1, double o1, const QImage& im2, double o2) {
+  const QSize size = (im1.isNull() ? im2 : im1).size();
+  QImage out(size, QImage::Format_ARGB32_Premultiplied);
+  QPainter p(&out);
+  ComposeLayers(p, out.rect(), im1, o1, im2, o2);
+  p.end();
+  return out;
+}
+
+}  // namespace zv

@@ -1,0 +1,49 @@
+// The two layer images of a comparison and how they are shown: each drawing
+// is drawn by the current renderer Graph into an image of its own, cleared to
+// the attribute table's background, in its pen colours or in one colour; the
+// two images are then blended over a white base, drawing 2 above drawing 1,
+// each at its own opacity. The window and zv-render both go through here.
+#pragma once
+
+#include "jww/JwwUnit.h"
+#include "platform/qt/QtCanvas.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <optional>
+
+namespace zv {
+
+// A layer image and the canvas that draws on it. The canvas holds on to the
+// image, so a layer image never moves: keep it behind a pointer.
+class TLayerImage {
+ public:
+  // w x h pixels, each rounded to the nearest whole number (at least 1).
+  TLayerImage(double w, double h, bool antialiasing);
+  explicit TLayerImage(QImage image);
+  TLayerImage(const TLayerImage&) = delete;
+  TLayerImage& operator=(const TLayerImage&) = delete;
+
+  QImage& Image() { return image_; }
+  const QImage& Image() const { return image_; }
+  QtCanvas& Canvas() { return canvas_; }
+
+ private:
+  QImage image_;
+  QtCanvas canvas_;
+};
+
+// Replaces Graph by a renderer bound to the layer's canvas (it stays bound
+// there) and fills the layer with the background colour. When doc holds any
+// object or block definition, the layer's one-colour mode is set (nothing:
+// the drawing's own pens) and the drawing is drawn at the current view.
+void DrawLayer(TLayerImage& layer, TJwwData* doc, std::optional<uint32_t> oneColour);
+
+// The white base, then layer 1 at opacity o1, then layer 2 at opacity o2, in
+// the painter's rectangle area. A null image is no layer.
+void ComposeLayers(QPainter& p, const QRect& area, const QImage& im1, double o1,
+                   const QImage& im2, double o2);
+QImage ComposeLayers(const QImage& im1, double o1, const QImage& im2, double o2);
+
+}  // namespace zv

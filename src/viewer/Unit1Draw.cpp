@@ -1,0 +1,83 @@
+// Drawing both layers (a full draw), the repaint from the stored copies, the
+// colour lists and the opacity sliders.
+#include "kernel/UnitVal.h"
+#include "viewer/Unit1.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPainter>
+#include <QTime>
+
+namespace zv {
+
+namespace {
+
+std::optional<uint32_t> ListColour(const TColorComboBox& list) {
+  return OneColour(list.currentIndex() >= 0 ? list.currentText().toStdU16String() : u"",
+                   list.Color());
+}
+
+// A full draw's elapsed time as hours, minutes and seconds.
+QString ElapsedText(qint64 ms) {
+  return QStringLiteral("描画完了：") + QTime(0, 0).addMSecs(ms).toString(QStringLiteral("H:mm:ss"));
+}
+
+}  // namespace
+
+void TForm1::dispDraw() {
+  if (closed_) return;
+  QElapsedTimer clock;
+  clock.start();
+  Selection1->hide();
+  NewLayerImages(false);
+  DrawLayer(*Layout1->Layer(), JwType == 3 ? JwwData1 : nullptr, ListColour(*ColorComboBox1));
+  DrawLayer(*Layout2->Layer(), JwType == 3 ? JwwData2 : nullptr, ListColour(*ColorComboBox2));
+  const qint64 elapsed = clock.elapsed();
+  RepBmp1 = im1().copy();
+  RepBmp2 = im2().copy();
+  Label2->setText(ElapsedText(elapsed));
+  Layout1->update();
+}
+
+// New layer images the size of the view; from the stored copies on white,
+// or left for a full draw.
+void TForm1::NewLayerImages(bool fromCopies) {
+  for (auto [layout, copy] : {std::pair{Layout1, &RepBmp1}, std::pair{Layout2, &RepBmp2}}) {
+    auto layer = std::make_unique<TLayerImage>(ViewW, ViewH, Antialiasing);
+    if (fromCopies) {
+      QPainter p(&layer->Image());
+      p.fillRect(layer->Image().rect(), Qt::white);
+      if (!copy->isNull()) p.drawImage(0, 0, *copy);
+    }
+    layout->SetLayer(std::move(layer));
+  }
+}
+
+// The drawing area is about to be painted. When its size is not the size of
+// the layer images (or there are none yet), the view window follows the new
+// size from its top-left corner at the same scale and the layer images are
+// made anew from the stored copies; the uncovered part stays white until the
+// next full draw. Nothing is drawn anew, and during a left drag nothing
+// changes. Rebuilding only on a change of size keeps a paint from causing
+// another.
+void TForm1::Layout1Paint() {
+  if (closed_ || !WrkBmp.isNull()) return;
+  const QSize area = Layout1->size();
+  if (!im1().isNull() && !im2().isNull() && im1().size() == area && im2().size() == area) return;
+  if (area.isEmpty()) return;
+  ViewW = area.width();
+  ViewH = area.height();
+  ViewMaxX = ViewMinX + ViewW / ViewScale;
+  ViewMinY = ViewMaxY - ViewH / ViewScale;
+  NewLayerImages(true);
+}
+
+void TForm1::ColorComboBox1ClosePopup() {
+  if (Idle()) dispDraw();
+}
+
+void TForm1::SmallScrollBar1Change() { Layout1->SetOpacity(SmallScrollBar1->Value()); }
+
+void TForm1::SmallScrollBar2Change() { Layout2->SetOpacity(SmallScrollBar2->Value()); }
+
+}  // namespace zv
