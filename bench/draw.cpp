@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -359,6 +360,34 @@ void Bare(benchmark::State& state, std::string name, double zoom) {
   state.counters["primitives"] = double(scene.prims.size());
 }
 
+// The renderer and the bare replay taken in turns, the fastest of each kept,
+// so that both see the same moments of a shared machine.
+void Paired(benchmark::State& state, std::string name, double zoom) {
+  Drawing* d = Get(name);
+  if (!d) return state.SkipWithError("no drawing");
+  MakeCurrent(*d);
+  SetView(*d, zoom);
+  const Scene scene = Record(d->doc);
+  QImage img(kW, kH, QImage::Format_ARGB32_Premultiplied);
+  using Clock = std::chrono::steady_clock;
+  double ours = 1e300, bare = 1e300;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    {
+      QtCanvas canvas(img, CanvasOptions(true));
+      DrawLayer(d->doc, canvas, true);
+    }
+    const auto t1 = Clock::now();
+    Replay(scene, img);
+    const auto t2 = Clock::now();
+    ours = std::min(ours, std::chrono::duration<double, std::milli>(t1 - t0).count());
+    bare = std::min(bare, std::chrono::duration<double, std::milli>(t2 - t1).count());
+  }
+  state.counters["ours_ms"] = ours;
+  state.counters["bare_ms"] = bare;
+  state.counters["ratio"] = ours / bare;
+}
+
 // --- Registration and targets --------------------------------------------------
 
 const char* const kDrawings[] = {"plan-100k", "plan-1m", "deep"};
@@ -377,6 +406,8 @@ void Register() {
           ->Unit(benchmark::kMillisecond)->UseRealTime();
       bench::Repeat(benchmark::RegisterBenchmark(("draw_no_raster" + v).c_str(), NoRaster, n, zoom))
           ->Unit(benchmark::kMillisecond)->UseRealTime();
+      benchmark::RegisterBenchmark(("draw_vs_bare" + v).c_str(), Paired, n, zoom)
+          ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
     }
   }
 }
@@ -384,9 +415,8 @@ void Register() {
 void Targets(const bench::Collector& c) {
   for (const char* name : kDrawings) {
     const std::string n = name;
-    const bench::Result* ours = c.find("draw/" + n + "/fit");
-    const bench::Result* bare = c.find("bare_qpainter/" + n + "/fit");
-    if (ours && bare) bench::Target("draw-fit-vs-bare-" + n, ours->ms / bare->ms, 1.5, "x");
+    if (const bench::Result* p = c.find("draw_vs_bare/" + n + "/fit"))
+      bench::Target("draw-fit-vs-bare-" + n, p->counters.at("ratio"), 1.5, "x");
   }
 }
 
