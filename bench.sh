@@ -18,7 +18,7 @@ export ZV_BENCH_DATA="$PWD/build/bench-data"
 mkdir -p "$ZV_BENCH_DATA"
 gen() {  # NAME KIND COUNT [SEED]
   local out="$ZV_BENCH_DATA/$1.jww"
-  if [ ! -f "$out" ] || [ tools/gen.cpp -nt "$out" ]; then
+  if [ ! -f "$out" ] || [ tools/gen.cpp -nt "$out" ] || [ tests/support/JwwPlan.cpp -nt "$out" ]; then
     echo "generating $1.jww ($2, $3 objects)"
     "$build/bin/zv-gen" "$2" "$3" "$out.tmp" "${4:-1}" && mv "$out.tmp" "$out"
   fi
@@ -26,6 +26,7 @@ gen() {  # NAME KIND COUNT [SEED]
 gen plan-100k plan 100000
 gen plan-100k-b plan 100000 2
 gen plan-1m plan 1000000
+gen plan-1m-b plan 1000000 2
 gen plan-5m plan 5000000
 gen deep deep 1000000
 

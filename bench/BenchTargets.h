@@ -23,7 +23,7 @@ inline std::filesystem::path DataDir() {
 }
 
 // The drawing NAME.jww in the data folder, empty when it is missing.
-inline std::filesystem::path Drawing(const std::string& name) {
+inline std::filesystem::path DrawingFile(const std::string& name) {
   const std::filesystem::path p = DataDir() / (name + ".jww");
   return std::filesystem::exists(p) ? p : std::filesystem::path{};
 }

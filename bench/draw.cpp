@@ -6,6 +6,7 @@
 // once, then replayed with the same pens, fills, fonts, matrices and
 // antialiasing, runs of lines with one pen in one drawLines call): the
 // limit the renderer can approach.
+#include "BenchDrawings.h"
 #include "BenchTargets.h"
 
 #include "jww/JwwUnit.h"
@@ -35,76 +36,14 @@ namespace {
 using namespace zv;
 namespace fs = std::filesystem;
 
-constexpr int kW = 1400, kH = 1000;  // the drawing area
+using bench::Att;
+using bench::Drawing;
+using bench::Get;
+using bench::MakeCurrent;
+using bench::SetSwitches;
+using bench::SetView;
+constexpr int kW = bench::kW, kH = bench::kH;
 constexpr double kZoom = 8.0;
-
-// One attribute table for the run, as the window keeps one.
-TgraAttribute& Att() {
-  static TgraAttribute att;
-  return att;
-}
-
-// A loaded drawing with its carried files unpacked into a folder of its own.
-struct Drawing {
-  TJwwData doc;
-  fs::path folder;
-  double minX = 0, minY = 0, maxX = 0, maxY = 0;  // extent
-
-  ~Drawing() {
-    std::error_code ec;
-    if (!folder.empty()) fs::remove_all(folder, ec);
-  }
-};
-
-std::unique_ptr<Drawing> Load(const fs::path& file) {
-  auto d = std::make_unique<Drawing>();
-  std::string tmpl = (fs::temp_directory_path() / "zv-bench-XXXXXX").string();
-  if (mkdtemp(tmpl.data())) d->folder = tmpl;
-  d->doc.BindImageFolder = FromPath(d->folder) + u"/";
-  d->doc.BindImageExp = d->doc.BindImageExr = true;
-  if (!d->doc.FileIn(FromPath(file))) return nullptr;
-  d->doc.BindImageExplode();
-  d->doc.GetMinMaxZahyo();
-  d->minX = ZahyoMinX, d->minY = ZahyoMinY, d->maxX = ZahyoMaxX, d->maxY = ZahyoMaxY;
-  return d;
-}
-
-// The drawing loaded last sets pens, line types and layers, as in the window.
-void MakeCurrent(const Drawing& d) {
-  TPenSwitches sw;
-  JwwFileColorSet(Att(), d.doc, sw);
-  JwwFileLtypeSet(Att(), d.doc, sw);
-  d.doc.SetGAttLayer();
-}
-
-// The extent in 90 % of the tighter direction, centred; zoom > 1 looks at
-// the middle of it.
-void SetView(const Drawing& d, double zoom) {
-  ViewW = kW, ViewH = kH;
-  const double w = std::max(d.maxX - d.minX, 1e-12), h = std::max(d.maxY - d.minY, 1e-12);
-  ViewScale = std::min(ViewW / w, ViewH / h) * 0.9 * zoom;
-  const double cx = (d.minX + d.maxX) / 2, cy = (d.minY + d.maxY) / 2;
-  ViewMinX = cx - ViewW / 2 / ViewScale, ViewMaxX = cx + ViewW / 2 / ViewScale;
-  ViewMinY = cy - ViewH / 2 / ViewScale, ViewMaxY = cy + ViewH / 2 / ViewScale;
-}
-
-Drawing* Get(const std::string& name) {
-  static std::map<std::string, std::unique_ptr<Drawing>> loaded;
-  auto& d = loaded[name];
-  if (!d) {
-    const fs::path p = bench::Drawing(name);
-    if (!p.empty()) d = Load(p);
-  }
-  return d.get();
-}
-
-// Every speed switch of the drawing path at once.
-void SetSwitches(TJwwData& doc, TGraph& g, bool on) {
-  doc.CullOutside = on;
-  g.CullShapes = on;
-  SetGlyphCache(on);
-  InstallQtImageDecoder().SetEnabled(on);
-}
 
 // One full draw of the layer: cleared to the background, then the drawing.
 void DrawLayer(TJwwData& doc, Canvas& canvas, bool fast) {
@@ -394,7 +333,7 @@ const char* const kDrawings[] = {"plan-100k", "plan-1m", "deep"};
 
 void Register() {
   for (const char* name : kDrawings) {
-    if (bench::Drawing(name).empty()) continue;
+    if (bench::DrawingFile(name).empty()) continue;
     const std::string n = name;
     for (const auto& [view, zoom] : {std::pair{"fit", 1.0}, std::pair{"zoom", kZoom}}) {
       const std::string v = "/" + n + "/" + view;
@@ -425,11 +364,7 @@ void Targets(const bench::Collector& c) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  InitSharedStateStartValues(kW, kH);
-  JWW_def_init();
-  SetViewerDefaults(Att(), 0);
-  GAtt = &Att();
-  InstallQtImageDecoder();
+  bench::StartAsTheWindow();
   Register();
   bench::Collector c;
   bench::RunAll(argc, argv, c);

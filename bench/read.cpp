@@ -100,7 +100,7 @@ void PeakMemory(benchmark::State& state, std::string file) {
 
 void Register() {
   for (const char* name : kDrawings) {
-    const std::filesystem::path p = bench::Drawing(name);
+    const std::filesystem::path p = bench::DrawingFile(name);
     if (p.empty()) continue;
     const std::u16string path = FromPath(p);
     const std::string n = name;

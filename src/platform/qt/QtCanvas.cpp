@@ -184,9 +184,20 @@ void QtCanvas::Queue(Batch kind, bool batching, QLineF line) {
   if (!batching || lines_.size() >= kBatchMax) Flush();
 }
 
+// Whether lines of this pen may share one QPainter call with the same pixels.
+// Without antialiasing always. With it, only pens that the raster engine
+// draws line by line anyway (solid, at most one pixel wide, no turn or
+// scale): a wider pen strokes a whole run as one outline, where lines that
+// overlap are covered once instead of blended twice.
+bool QtCanvas::Batchable(float thickness, StrokeDash dash) const {
+  return !state_.antialiasing ||
+         (thickness <= 1.0f && dash == StrokeDash::Solid && state_.matrix.IsIdentity());
+}
+
 void QtCanvas::DrawLine(PointF a, PointF b) {
   if (!Ready() || !Finite(a) || !Finite(b) || state_.stroke.kind == BrushKind::None) return;
-  Queue(Batch::Lines, options_.batchLines, QLineF(Q(a), Q(b)));
+  const Stroke& s = state_.stroke;
+  Queue(Batch::Lines, options_.batchLines && Batchable(s.thickness, s.dash), QLineF(Q(a), Q(b)));
 }
 
 // A dot far off the device is invisible; skipping it keeps huge numbers away
@@ -204,7 +215,8 @@ void QtCanvas::DrawLine(PointF a, PointF b, const StrokeBrush& brush) {
     dotBrush_ = brush;
     dotPen_ = PenFor(StrokeOf(brush));
   }
-  Queue(Batch::Dots, options_.batchDots, QLineF(Q(a), Q(b)));
+  Queue(Batch::Dots, options_.batchDots && Batchable(brush.thickness, StrokeDash::Solid),
+        QLineF(Q(a), Q(b)));
 }
 
 void QtCanvas::PrepareOutline() {

@@ -1,8 +1,10 @@
 // The draw device of the canvas family: a QPainter on a QImage (premultiplied
 // ARGB). The canvas state lives here, not in the painter, so it survives
 // between scenes. Three switches trade nothing in pixels for speed: state
-// elision (the painter's pen and brush are set only when they change), and
-// batching runs of lines, and of dots, with one pen into one QPainter call.
+// elision (the painter's pen and brush are set only when they change, from
+// the pens of the last few strokes), and batching runs of lines, and of
+// dots, with one pen into one QPainter call (where that gives the same
+// pixels, see Batchable).
 #pragma once
 
 #include "platform/Canvas.h"
@@ -68,6 +70,7 @@ class QtCanvas final : public Canvas {
   void ApplyBrush(const QBrush& brush);
   void ApplyHints();
   void ApplyMatrix();
+  bool Batchable(float thickness, StrokeDash dash) const;
   void Queue(Batch kind, bool batching, QLineF line);
   bool OffDevice(PointF p) const;
   void PrepareOutline();
