@@ -4,8 +4,8 @@
 // switch on and with all of them off, beside bare QPainter drawing the
 // primitives that the renderer handed to its canvas at that view (recorded
 // once, then replayed with the same pens, fills, fonts, matrices and
-// antialiasing, runs of lines with one pen in one drawLines call): the
-// limit the renderer can approach.
+// antialiasing, runs of lines with one pen in one drawLines call where that
+// gives the same pixels): the limit the renderer can approach.
 #include "BenchDrawings.h"
 #include "BenchTargets.h"
 
@@ -248,7 +248,14 @@ void Replay(const Scene& s, QImage& img) {
     if (n != brush) n == kNoBrush ? p.setBrush(Qt::NoBrush) : p.setBrush(s.brushes[n]), brush = n;
   };
   for (const Scene::Prim& q : s.prims) {
-    if (q.kind != Scene::Line || q.pen != pen || q.matrix != matrix || q.aa != aa) flush();
+    // Runs only of pens the raster engine draws line by line anyway: a run
+    // of wider antialiased lines would be stroked as one outline, which
+    // covers overlaps once and gives other pixels.
+    const QPen& qp = s.pens[q.pen];
+    const bool batch = !q.aa || (qp.widthF() <= 1.0 && qp.style() == Qt::SolidLine &&
+                                 s.matrices[q.matrix].isIdentity());
+    if (q.kind != Scene::Line || !batch || q.pen != pen || q.matrix != matrix || q.aa != aa)
+      flush();
     if (q.matrix != matrix) p.setWorldTransform(s.matrices[matrix = q.matrix]);
     if (q.aa != aa) p.setRenderHint(QPainter::Antialiasing, aa = q.aa);
     const QPointF* pts = s.points.data() + q.first;

@@ -67,7 +67,7 @@ bool AllFinite(std::span<const PointF> pts) { return std::all_of(pts.begin(), pt
 QtCanvas::QtCanvas(QImage& image) : QtCanvas(image, Options{}) {}
 
 QtCanvas::QtCanvas(QImage& image, Options options)
-    : image_(&image), options_(options), strokePen_(PenOf(state_.stroke)) {}
+    : image_(&image), options_(options) {}
 
 const QPen& QtCanvas::PenFor(const Stroke& s) {
   if (!options_.elideState) return madePen_ = PenOf(s);
@@ -95,8 +95,8 @@ const QBrush& QtCanvas::BrushFor(Argb color) {
 void QtCanvas::BeginScene() {
   if (Ready() || image_->isNull()) return;
   painter_.begin(image_);
-  painter_.setPen(appliedPen_);
-  painter_.setBrush(appliedBrush_);
+  appliedStroke_.reset();
+  appliedFill_.reset();
   ApplyHints();
   ApplyMatrix();
 }
@@ -109,22 +109,22 @@ void QtCanvas::EndScene() {
 
 void QtCanvas::Flush() {
   if (batch_ == Batch::None) return;
-  ApplyPen(batch_ == Batch::Lines ? strokePen_ : dotPen_);
+  ApplyPen(batch_ == Batch::Lines ? state_.stroke : StrokeOf(dotBrush_));
   painter_.drawLines(lines_.data(), int(lines_.size()));
   lines_.clear();
   batch_ = Batch::None;
 }
 
-void QtCanvas::ApplyPen(const QPen& pen) {
-  if (options_.elideState && appliedPen_ == pen) return;
-  painter_.setPen(pen);
-  appliedPen_ = pen;
+void QtCanvas::ApplyPen(const Stroke& s) {
+  if (options_.elideState && appliedStroke_ == s) return;
+  painter_.setPen(PenFor(s));
+  appliedStroke_ = s;
 }
 
-void QtCanvas::ApplyBrush(const QBrush& brush) {
-  if (options_.elideState && appliedBrush_ == brush) return;
-  painter_.setBrush(brush);
-  appliedBrush_ = brush;
+void QtCanvas::ApplyBrush(std::optional<Argb> color) {
+  if (options_.elideState && appliedFill_ == color) return;
+  painter_.setBrush(color ? BrushFor(*color) : noBrush_);
+  appliedFill_ = color;
 }
 
 void QtCanvas::ApplyHints() {
@@ -153,7 +153,6 @@ void QtCanvas::SetStroke(const Stroke& s) {
   if (options_.elideState && s == state_.stroke) return;
   if (batch_ == Batch::Lines) Flush();
   state_.stroke = s;
-  strokePen_ = PenFor(s);
 }
 
 void QtCanvas::SetFill(const Fill& f) { state_.fill = f; }
@@ -213,7 +212,6 @@ void QtCanvas::DrawLine(PointF a, PointF b, const StrokeBrush& brush) {
   if (batch_ == Batch::Dots && !(brush == dotBrush_)) Flush();
   if (batch_ != Batch::Dots) {
     dotBrush_ = brush;
-    dotPen_ = PenFor(StrokeOf(brush));
   }
   Queue(Batch::Dots, options_.batchDots && Batchable(brush.thickness, StrokeDash::Solid),
         QLineF(Q(a), Q(b)));
@@ -221,8 +219,8 @@ void QtCanvas::DrawLine(PointF a, PointF b, const StrokeBrush& brush) {
 
 void QtCanvas::PrepareOutline() {
   Flush();
-  ApplyPen(strokePen_);
-  ApplyBrush(noBrush_);
+  ApplyPen(state_.stroke);
+  ApplyBrush(std::nullopt);
 }
 
 void QtCanvas::DrawRect(RectF r, float rx, float ry) {
@@ -265,8 +263,8 @@ void QtCanvas::FillPolygon(std::span<const PointF> pts) {
   if (!Ready() || pts.size() < 3 || !AllFinite(pts) || state_.fill.kind == BrushKind::None)
     return;
   Flush();
-  ApplyPen(noPen_);
-  ApplyBrush(BrushFor(state_.fill.color));
+  ApplyPen(Stroke{BrushKind::None});
+  ApplyBrush(state_.fill.color);
   scratch_.clear();
   for (PointF p : pts) scratch_.push_back(Q(p));
   painter_.drawPolygon(scratch_.data(), int(scratch_.size()), Qt::WindingFill);

@@ -15,6 +15,7 @@
 #include <QPen>
 
 #include <array>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -66,8 +67,10 @@ class QtCanvas final : public Canvas {
   const QPen& PenFor(const Stroke& s);
   const QBrush& BrushFor(Argb color);
   bool Ready() const { return painter_.isActive(); }
-  void ApplyPen(const QPen& pen);
-  void ApplyBrush(const QBrush& brush);
+  // Hand the painter the pen of a stroke, or the brush of a colour (nullopt:
+  // no brush); with elideState not when it holds that one already.
+  void ApplyPen(const Stroke& s);
+  void ApplyBrush(std::optional<Argb> color);
   void ApplyHints();
   void ApplyMatrix();
   bool Batchable(float thickness, StrokeDash dash) const;
@@ -78,17 +81,15 @@ class QtCanvas final : public Canvas {
   QImage* image_;
   Options options_;
   QPainter painter_;
-  QPen strokePen_;  // the stroke as a pen
-  QPen dotPen_;     // the brush of the pending dots
   StrokeBrush dotBrush_;
-  QPen appliedPen_;  // what the painter holds
-  QBrush appliedBrush_;
+  // What the painter holds (unknown at first).
+  std::optional<Stroke> appliedStroke_;
+  std::optional<std::optional<Argb>> appliedFill_;
   Batch batch_ = Batch::None;
   std::vector<QLineF> lines_;
   std::array<std::pair<Stroke, QPen>, 8> pens_{};
   size_t pensUsed_ = 0, pensNext_ = 0;
   QPen madePen_;
-  const QPen noPen_{Qt::NoPen};
   const QBrush noBrush_{Qt::NoBrush};
   QBrush fillBrush_;  // the brush of the last fill colour (fillColor_)
   Argb fillColor_ = 0;
