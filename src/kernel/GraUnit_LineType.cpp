@@ -16,7 +16,7 @@ namespace zv {
 struct TGraph::Pattern {
   int32_t n = 0;  // entries, 1 to 32
   double amp = 0.0;
-  std::array<double, 32> pa{};
+  std::array<double, 32> pa;  // the first n are set (LoadPattern) and read
 };
 
 void TGraph::GLSetDT() {
