@@ -140,6 +140,12 @@ bool IsIdentity(double b1, double b2, double b3, double b4) {
          std::fabs(b4 - 1.0) <= 1e-14;
 }
 
+bool TooSmallThroughBlock(double h, double sc, double b1, double b2, double b3, double b4) {
+  const double norm = std::sqrt(b1 * b1 + b2 * b2 + b3 * b3 + b4 * b4);
+  const double bound = (std::fabs(h) * norm / std::fabs(sc) + 1e-4) * ViewScale;
+  return bound <= 2.0 - 1e-6;
+}
+
 }  // namespace jwwdraw
 
 double TJwwObjectStore::GroupScale(int32_t g) const {

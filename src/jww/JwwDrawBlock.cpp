@@ -146,8 +146,13 @@ void TJwwObjectStore::GLDrawSunpo2(bool dispmode, bool hojof, uint32_t dcol,
     GLDrawMoji2(dispmode, dcol, e.Moji, lf, sc, bx, by, b1, b2, b3, b4);
     return;
   }
+  // A value too small to show needs no working out (GLDrawMoji3 still sets
+  // the pen, and then draws nothing).
   std::u16string value;
-  GetBlockSunpoValue(e.Moji.att.nPenWidth, e.Moji.att.sFlg, value, e.Sen.start_x, e.Sen.start_y,
+  const double msc = Divisor(lf, sc);
+  const double h = (IsVertical(e.Moji.att) ? e.Moji.dSizeX : e.Moji.dSizeY) / msc;
+  if (!(CullOutside && TooSmallThroughBlock(h, msc, b1, b2, b3, b4)))
+    GetBlockSunpoValue(e.Moji.att.nPenWidth, e.Moji.att.sFlg, value, e.Sen.start_x, e.Sen.start_y,
                      e.Sen.end_x, e.Sen.end_y, GroupScale(e.Sen.att.nGLayer), Divisor(lf, sc), bx,
                      by, b1, b2, b3, b4);
   GLDrawMoji3(dispmode, dcol, value, e.Moji, lf, sc, bx, by, b1, b2, b3, b4);

@@ -82,6 +82,13 @@ void SolidPen(const TEntJwwSolid& e, uint32_t dcol);
 // Identity matrix within 1e-14; the position does not count.
 bool IsIdentity(double b1, double b2, double b3, double b4);
 
+// True when a member text of height h (already divided by sc) cannot come
+// out taller than 2 pixels through the block: the text renderer's first
+// test then draws nothing, so its placement need not be worked out. The
+// mapped height is at most h times the block matrix's Frobenius norm over
+// sc; a value text's height rounded to 4 decimals at most 0.0001 more.
+bool TooSmallThroughBlock(double h, double sc, double b1, double b2, double b3, double b4);
+
 // The parts of a dimension in drawing order, each handed to line or ten
 // unless hojof hides it as auxiliary: the extension lines and their points
 // (SXF form), then the dimension line. The text is the caller's.

@@ -46,6 +46,7 @@ void TJwwObjectStore::GLDrawMoji2(bool dispmode, uint32_t dcol, const TEntJwwMoj
                                   double b3, double b4) const {
   double a, b;
   if (!MemberText(*this, e, dcol, lf, sc, a, b)) return;
+  if (CullOutside && TooSmallThroughBlock(b, sc, b1, b2, b3, b4)) return;
   double X1, Y1, X2, Y2, W, H, SP, Wr, Hr, SPr;
   int32_t type2;
   GetBlockMojiParam(static_cast<int32_t>(e.nMojiShu), X1, Y1, e.start_x, e.start_y, e.end_x,
@@ -59,6 +60,7 @@ void TJwwObjectStore::GLDrawMoji3(bool dispmode, uint32_t dcol, std::u16string_v
                                   double b1, double b2, double b3, double b4) const {
   double a, b;
   if (!MemberText(*this, e, dcol, lf, sc, a, b)) return;
+  if (CullOutside && TooSmallThroughBlock(b, sc, b1, b2, b3, b4)) return;
   double X1, Y1, X2, Y2, W, H, SP, Wr, Hr, SPr;
   int32_t type2;
   GetBlockSunpoMojiParam(static_cast<int32_t>(e.nMojiShu), sm, X1, e.start_x, e.start_y, e.end_x,

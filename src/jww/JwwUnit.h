@@ -124,9 +124,9 @@ class TJwwObjectStore {
   void BindImageDeleteFile();
 
   // --- Drawing through Graph with the attribute table GAtt (JwwDraw*.cpp) ---
-  // Entities and block-tree nodes whose bounds lie wholly outside the view
-  // are skipped before any points are built; the pixels are the same either
-  // way.
+  // Entities and block-tree nodes whose bounds lie wholly outside the view,
+  // and block-member texts too small to show, are skipped before any points
+  // are built; the pixels are the same either way.
   bool CullOutside = true;
 
   // The scale of layer group g; 1.0 for a group the table does not hold.
