@@ -17,6 +17,8 @@
 #include "platform/qt/QtImageDecoder.h"
 #include "viewer/PenConvert.h"
 
+#include <QGuiApplication>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -97,13 +99,33 @@ inline void SetSwitches(TJwwData& doc, TGraph& g, bool on) {
   InstallQtImageDecoder().SetEnabled(on);
 }
 
-// The attribute table and image decoder as the window sets them up.
-inline void StartAsTheWindow() {
+// The drawing NAME made current at the view fitted to it (zoom > 1: closer
+// to its middle); null when it is missing.
+inline Drawing* Prepare(const std::string& name, double zoom) {
+  Drawing* d = Get(name);
+  if (!d) return nullptr;
+  MakeCurrent(*d);
+  SetView(*d, zoom);
+  return d;
+}
+
+// A drawing benchmark program: a GUI application, the attribute table and
+// image decoder as the window sets them up, the benchmarks that reg
+// registers, then the closing lines of targets.
+inline int RunAsTheWindow(int argc, char** argv, void (*reg)(), void (*targets)(const Collector&)) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   InitSharedStateStartValues(kW, kH);
   JWW_def_init();
   SetViewerDefaults(Att(), 0);
   GAtt = &Att();
   InstallQtImageDecoder();
+  reg();
+  Collector c;
+  RunAll(argc, argv, c);
+  targets(c);
+  GAtt = nullptr;
+  return 0;
 }
 
 }  // namespace zv::bench

@@ -10,7 +10,6 @@
 
 #include "viewer/LayerDraw.h"
 
-#include <QGuiApplication>
 
 namespace {
 
@@ -20,9 +19,7 @@ void DispDraw(benchmark::State& state, std::string name1, std::string name2) {
   bench::Drawing* d1 = name1.empty() ? nullptr : bench::Get(name1);
   bench::Drawing* d2 = name2.empty() ? nullptr : bench::Get(name2);
   if ((!name1.empty() && !d1) || (!name2.empty() && !d2)) return state.SkipWithError("no drawing");
-  bench::Drawing* last = d2 ? d2 : d1;
-  bench::MakeCurrent(*last);
-  bench::SetView(*last, 1.0);
+  bench::Prepare(name2.empty() ? name1 : name2, 1.0);
   for (auto _ : state) {
     TLayerImage im1(ViewW, ViewH, true), im2(ViewW, ViewH, true);
     DrawLayer(im1, d1 ? &d1->doc : nullptr, std::nullopt);
@@ -70,14 +67,4 @@ void Targets(const bench::Collector& c) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  bench::StartAsTheWindow();
-  Register();
-  bench::Collector c;
-  bench::RunAll(argc, argv, c);
-  Targets(c);
-  GAtt = nullptr;
-  return 0;
-}
+int main(int argc, char** argv) { return zv::bench::RunAsTheWindow(argc, argv, Register, Targets); }

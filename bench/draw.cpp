@@ -21,7 +21,6 @@
 #include "viewer/PenConvert.h"
 
 #include <QFont>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -38,10 +37,7 @@ namespace fs = std::filesystem;
 
 using bench::Att;
 using bench::Drawing;
-using bench::Get;
-using bench::MakeCurrent;
 using bench::SetSwitches;
-using bench::SetView;
 constexpr int kW = bench::kW, kH = bench::kH;
 constexpr double kZoom = 8.0;
 
@@ -64,10 +60,8 @@ void DrawLayer(TJwwData& doc, Canvas& canvas, bool fast) {
 QtCanvas::Options CanvasOptions(bool fast) { return {fast, fast, fast}; }
 
 void Renderer(benchmark::State& state, std::string name, double zoom, bool fast) {
-  Drawing* d = Get(name);
+  Drawing* d = bench::Prepare(name, zoom);
   if (!d) return state.SkipWithError("no drawing");
-  MakeCurrent(*d);
-  SetView(*d, zoom);
   QImage img(kW, kH, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
     QtCanvas canvas(img, CanvasOptions(fast));
@@ -99,10 +93,8 @@ class NullCanvas final : public Canvas {
 };
 
 void NoRaster(benchmark::State& state, std::string name, double zoom) {
-  Drawing* d = Get(name);
+  Drawing* d = bench::Prepare(name, zoom);
   if (!d) return state.SkipWithError("no drawing");
-  MakeCurrent(*d);
-  SetView(*d, zoom);
   for (auto _ : state) {
     NullCanvas canvas;
     DrawLayer(d->doc, canvas, true);
@@ -296,10 +288,8 @@ void Replay(const Scene& s, QImage& img) {
 }
 
 void Bare(benchmark::State& state, std::string name, double zoom) {
-  Drawing* d = Get(name);
+  Drawing* d = bench::Prepare(name, zoom);
   if (!d) return state.SkipWithError("no drawing");
-  MakeCurrent(*d);
-  SetView(*d, zoom);
   const Scene scene = Record(d->doc);
   QImage img(kW, kH, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) Replay(scene, img);
@@ -309,10 +299,8 @@ void Bare(benchmark::State& state, std::string name, double zoom) {
 // The renderer and the bare replay taken in turns, the fastest of each kept,
 // so that both see the same moments of a shared machine.
 void Paired(benchmark::State& state, std::string name, double zoom) {
-  Drawing* d = Get(name);
+  Drawing* d = bench::Prepare(name, zoom);
   if (!d) return state.SkipWithError("no drawing");
-  MakeCurrent(*d);
-  SetView(*d, zoom);
   const Scene scene = Record(d->doc);
   QImage img(kW, kH, QImage::Format_ARGB32_Premultiplied);
   using Clock = std::chrono::steady_clock;
@@ -368,14 +356,4 @@ void Targets(const bench::Collector& c) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  bench::StartAsTheWindow();
-  Register();
-  bench::Collector c;
-  bench::RunAll(argc, argv, c);
-  Targets(c);
-  GAtt = nullptr;
-  return 0;
-}
+int main(int argc, char** argv) { return zv::bench::RunAsTheWindow(argc, argv, Register, Targets); }

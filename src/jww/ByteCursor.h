@@ -42,7 +42,29 @@ inline uint64_t LoadLE(const uint8_t* p) {
   return v;
 }
 
-class ByteCursor {
+// The typed reads of the two readers below, from their le<N>().
+template <class R>
+class TypedReads {
+ public:
+  uint8_t u8() { return static_cast<uint8_t>(self().template le<1>()); }
+  uint16_t u16() { return static_cast<uint16_t>(self().template le<2>()); }
+  uint32_t u32() { return static_cast<uint32_t>(self().template le<4>()); }
+  int32_t i32() { return static_cast<int32_t>(u32()); }
+  double f64() { return std::bit_cast<double>(self().template le<8>()); }
+
+  // Reads fields in order; a failure leaves the fields after it untouched.
+  void read(std::initializer_list<int32_t*> fields) {
+    for (int32_t* f : fields) *f = i32();
+  }
+  void read(std::initializer_list<double*> fields) {
+    for (double* f : fields) *f = f64();
+  }
+
+ private:
+  R& self() { return static_cast<R&>(*this); }
+};
+
+class ByteCursor : public TypedReads<ByteCursor> {
  public:
   explicit ByteCursor(std::span<const uint8_t> data) : data_(data) {}
 
@@ -60,20 +82,6 @@ class ByteCursor {
   }
   void skip(size_t n) { bytes(n); }
 
-  uint8_t u8() { return bytes(1)[0]; }
-  uint16_t u16() { return static_cast<uint16_t>(le<2>()); }
-  uint32_t u32() { return static_cast<uint32_t>(le<4>()); }
-  int32_t i32() { return static_cast<int32_t>(u32()); }
-  double f64() { return std::bit_cast<double>(le<8>()); }
-
-  // Reads fields in order; a failure leaves the fields after it untouched.
-  void read(std::initializer_list<int32_t*> fields) {
-    for (int32_t* f : fields) *f = i32();
-  }
-  void read(std::initializer_list<double*> fields) {
-    for (double* f : fields) *f = f64();
-  }
-
   // The largest number of records of at least minBytes each that the bytes
   // left can hold, at most n: what may be allocated for a count n.
   size_t FitCount(uint64_t n, size_t minBytes) const {
@@ -83,6 +91,7 @@ class ByteCursor {
   [[noreturn]] void fail(const char* message) const { throw TReadError(message, pos_); }
 
  private:
+  friend TypedReads<ByteCursor>;
   void need(size_t n) {
     if (n > left()) {
       const size_t at = pos_;
@@ -102,23 +111,12 @@ class ByteCursor {
 // Unchecked little-endian reads from bytes that a ByteCursor has already
 // checked and handed out: the fast path for fixed-size parts. It has the
 // cursor's read methods, so one decoder template serves both.
-class SpanReader {
+class SpanReader : public TypedReads<SpanReader> {
  public:
   explicit SpanReader(std::span<const uint8_t> b) : p_(b.data()) {}
 
-  uint8_t u8() { return *p_++; }
-  uint16_t u16() { return static_cast<uint16_t>(le<2>()); }
-  uint32_t u32() { return static_cast<uint32_t>(le<4>()); }
-  int32_t i32() { return static_cast<int32_t>(u32()); }
-  double f64() { return std::bit_cast<double>(le<8>()); }
-  void read(std::initializer_list<int32_t*> fields) {
-    for (int32_t* f : fields) *f = i32();
-  }
-  void read(std::initializer_list<double*> fields) {
-    for (double* f : fields) *f = f64();
-  }
-
  private:
+  friend TypedReads<SpanReader>;
   template <size_t N>
   uint64_t le() {
     const uint64_t v = LoadLE<N>(p_);
