@@ -8,6 +8,7 @@
 #include "jww/JwwUnit.h"
 #include "platform/Files.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -39,6 +40,33 @@ void FileIn(benchmark::State& state, std::u16string path) {
     d.reset();
     state.ResumeTiming();
   }
+}
+
+// The whole-file read and FileIn taken in turns, the fastest of each kept,
+// so that both see the same moments of a shared machine.
+void Paired(benchmark::State& state, std::u16string path) {
+  using Clock = std::chrono::steady_clock;
+  double bytes = 1e300, filein = 1e300;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    {
+      std::vector<uint8_t> data;
+      ReadFileBytes(path, data);
+      benchmark::DoNotOptimize(data.data());
+    }
+    const auto t1 = Clock::now();
+    auto d = std::make_unique<TJwwData>();
+    d->BindImageExr = true;
+    const auto t2 = Clock::now();
+    d->FileIn(path);
+    const auto t3 = Clock::now();
+    d.reset();
+    bytes = std::min(bytes, std::chrono::duration<double, std::milli>(t1 - t0).count());
+    filein = std::min(filein, std::chrono::duration<double, std::milli>(t3 - t2).count());
+  }
+  state.counters["bytes_ms"] = bytes;
+  state.counters["FileIn_ms"] = filein;
+  state.counters["ratio"] = filein / bytes;
 }
 
 // Peak resident memory in bytes of this program run as "--zv-peak MODE
@@ -108,6 +136,8 @@ void Register() {
         ->Unit(benchmark::kMillisecond)->UseRealTime();
     bench::Repeat(benchmark::RegisterBenchmark(("FileIn/" + n).c_str(), FileIn, path))
         ->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(("FileIn_vs_bytes/" + n).c_str(), Paired, path)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
     benchmark::RegisterBenchmark(("peak_memory/" + n).c_str(), PeakMemory, p.string())
         ->Unit(benchmark::kMillisecond)->Iterations(1);
   }
@@ -118,10 +148,9 @@ void Register() {
 void Targets(const bench::Collector& c) {
   for (const char* name : {"plan-100k", "plan-1m", "plan-5m"}) {
     const std::string n = name;
-    const bench::Result* bytes = c.find("read_bytes/" + n);
-    const bench::Result* in = c.find("FileIn/" + n);
+    const bench::Result* paired = c.find("FileIn_vs_bytes/" + n);
     const bench::Result* peak = c.find("peak_memory/" + n);
-    if (bytes && in) bench::Target("read-time-" + n, in->ms / bytes->ms, 3.0, "x");
+    if (paired) bench::Target("read-time-" + n, paired->counters.at("ratio"), 3.0, "x");
     if (peak) bench::Target("read-memory-" + n, peak->counters.at("over_base_per_file"), 3.0, "x");
   }
 }
