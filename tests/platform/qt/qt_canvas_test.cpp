@@ -198,11 +198,13 @@ TEST_F(QtCanvasTest, TextIsFilledWithTheFillColourAndNotClipped) {
 }
 
 // The switches change speed only: a mix of lines, dots, chains, fills and
-// state changes gives the same pixels with every switch on and off.
-QImage DrawMix(QtCanvas::Options opt) {
+// state changes gives the same pixels with every switch on and off, with
+// and without antialiasing (where overlapping wide lines drawn in one call
+// would be covered once instead of blended twice).
+QImage DrawMix(QtCanvas::Options opt, bool antialiasing = false) {
   QImage img(120, 90, QImage::Format_ARGB32_Premultiplied);
   QtCanvas c(img, opt);
-  c.SetAntialiasing(false);
+  c.SetAntialiasing(antialiasing);
   c.BeginScene();
   c.Clear(kWhite);
   std::mt19937 rng(7);
@@ -230,10 +232,12 @@ QImage DrawMix(QtCanvas::Options opt) {
 }
 
 TEST(QtCanvasSwitches, ElisionAndBatchingKeepEveryPixel) {
-  const QImage all = DrawMix({});
-  EXPECT_EQ(all, DrawMix({false, false, false}));
-  EXPECT_EQ(all, DrawMix({true, false, true}));
-  EXPECT_EQ(all, DrawMix({false, true, false}));
+  for (const bool aa : {false, true}) {
+    const QImage all = DrawMix({}, aa);
+    EXPECT_EQ(all, DrawMix({false, false, false}, aa)) << aa;
+    EXPECT_EQ(all, DrawMix({true, false, true}, aa)) << aa;
+    EXPECT_EQ(all, DrawMix({false, true, false}, aa)) << aa;
+  }
 }
 
 }  // namespace
