@@ -62,9 +62,9 @@ void TForm1::GetRefFileName() {
 // drawing being loaded, or from the program folder before the first load.
 void TForm1::RefFileOpen() {
   if (ref_file.empty()) return;
-  const size_t slash = ref_file.rfind(u'/');
-  std::u16string folder = slash == std::u16string::npos ? u"" : ref_file.substr(0, slash + 1);
-  const std::u16string name = ref_file.substr(folder.size());
+  // "Jw_win.jwf" is written on Windows: "\" separates folders there.
+  std::u16string folder = ExtractFilePath(ref_file);
+  const std::u16string name = ExtractFileName(ref_file);
   if (folder.empty()) folder = CurFileName.empty() ? AppFolder : ExtractFilePath(CurFileName);
   RefList.clear();
   RefListN = 0;

@@ -41,6 +41,7 @@ class RefFileTest : public QObject {
   void referenceLinesAreTakenByTheKeyRules();
   void referenceFileNamedInUpperCaseIsFoundAtStartUp();
   void referenceFileWithAFolderIsFoundInAnyCase();
+  void windowsFolderSeparatorsAreFolders();
   void jwfInTheUserSettingsFolderIsUsed();
   void missingReferenceFileLeavesTheListEmpty();
   void emptyRefFileKeepsTheList();
@@ -116,6 +117,17 @@ void RefFileTest::referenceFileWithAFolderIsFoundInAnyCase() {
   TForm1 form(dir.Exe());
   QCOMPARE(form.ref_file, refs.File("Sub/Ref.txt").toUpper().toStdU16String());
   QCOMPARE(RefListText(), QStringList({"%%K=v"}));
+  form.close();
+}
+
+void RefFileTest::windowsFolderSeparatorsAreFolders() {
+  ProgramFolder dir, refs;
+  refs.Write("Sub/Ref.txt", "%%W\tw\n");
+  QByteArray windowsPath = refs.File("Sub/Ref.txt").toUtf8();
+  windowsPath.replace('/', '\\');
+  dir.Write("Jw_win.jwf", "REF_FILE=" + windowsPath + "\n");
+  TForm1 form(dir.Exe());
+  QCOMPARE(RefListText(), QStringList({"%%W=w"}));
   form.close();
 }
 
