@@ -51,8 +51,10 @@ TEST(JwwArchive, WritingForms) {
     ASSERT_TRUE(TJwwData::PutCStr(out, std::u16string(n, u'x')));
     const size_t head = n < 255 ? 1 : 3;
     ASSERT_EQ(out.size(), head + n);
-    if (n >= 255) EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 3),
-                            Bytes({0xFF, static_cast<int>(n & 0xFF), static_cast<int>(n >> 8)}));
+    if (n >= 255) {
+      EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 3),
+                Bytes({0xFF, static_cast<int>(n & 0xFF), static_cast<int>(n >> 8)}));
+    }
     ByteCursor c(out);
     EXPECT_EQ(TJwwData::GetCStr(c).size(), n);
   }

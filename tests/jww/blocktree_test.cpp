@@ -18,12 +18,22 @@ constexpr double kPi = std::numbers::pi;
 
 TEntJwwBlock Ins(uint32_t number, double x = 0, double y = 0, double rot = 0, double sx = 1,
                  double sy = 1) {
-  return {.DPKijunTen_x = x, .DPKijunTen_y = y, .dBairitsuX = sx, .dBairitsuY = sy,
-          .radKaitenKaku = rot, .nNumber = number};
+  TEntJwwBlock e;
+  e.DPKijunTen_x = x;
+  e.DPKijunTen_y = y;
+  e.dBairitsuX = sx;
+  e.dBairitsuY = sy;
+  e.radKaitenKaku = rot;
+  e.nNumber = number;
+  return e;
 }
 
 TEntJwwBlockDef Def(uint32_t number, uint16_t layer = 0) {
-  return {.att = {.nLayer = layer}, .nNumber = number, .strName = u"D" + std::u16string(1, u'0' + number % 10)};
+  TEntJwwBlockDef d;
+  d.att.nLayer = layer;
+  d.nNumber = number;
+  d.strName = u"D" + std::u16string(1, u'0' + number % 10);
+  return d;
 }
 
 // Defines definitions 1..n where definition k inserts each number in inserts[k-1].
@@ -53,9 +63,11 @@ void ExpectSoundTree(const TJwwData& d) {
       EXPECT_GE(n.parent, i > 0 ? d.EntBlockTree[i - 1].parent : -1);  // breadth first
     }
     ASSERT_LT(n.defno, d.EntBlockDefN);
-    if (n.defno >= 0) EXPECT_TRUE(d.EntBlockDef[n.defno].ref_flag);
-    for (int32_t p = n.parent; p >= 0; p = d.EntBlockTree[p].parent)
-      if (n.defno >= 0) EXPECT_NE(d.EntBlockTree[p].defno, n.defno);  // no definition on its own path
+    if (n.defno < 0) continue;
+    EXPECT_TRUE(d.EntBlockDef[n.defno].ref_flag);
+    for (int32_t p = n.parent; p >= 0; p = d.EntBlockTree[p].parent) {
+      EXPECT_NE(d.EntBlockTree[p].defno, n.defno);  // no definition on its own path
+    }
   }
 }
 

@@ -50,7 +50,9 @@ TEST_F(ImageFiles, EveryFileTypeDecodesWithItsSize) {
     const Bitmap bmp = dec.Decode(p);
     ASSERT_FALSE(bmp.Empty()) << name;
     EXPECT_EQ(bmp.pixels.size(), 6u);
-    if (std::string(name) != "a.jpg") EXPECT_EQ(bmp.pixels[0], 0xFFFF0000u) << name;
+    if (std::string(name) != "a.jpg") {
+      EXPECT_EQ(bmp.pixels[0], 0xFFFF0000u) << name;
+    }
   }
   // Qt cannot write GIF: two pixels, red and blue, written by hand.
   const std::string gif("GIF89a\x02\x00\x01\x00\x80\x00\x00\xFF\x00\x00\x00\x00\xFF"
