@@ -139,4 +139,9 @@ std::u16string HanToZen(std::u16string_view s);
 // answers the index of the last part.
 int32_t SepFolder(std::u16string_view s, std::span<std::u16string> parts);
 
+// An image text "^@BM<path>,w,h,drx,dry,drr,dan": its parts, or the
+// defaults (empty path, 0, drr 1). False for the long form (a third number).
+bool SepJwwImgMoji(std::u16string_view s, std::u16string& path, double& w, double& h,
+                   double& drx, double& dry, double& drr, double& dan);
+
 }  // namespace zv

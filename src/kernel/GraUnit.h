@@ -27,11 +27,6 @@ enum : int32_t {
   GLNothing = 3   // nothing to draw
 };
 
-// An image text "^@BM<path>,w,h,drx,dry,drr,dan": its parts, or the
-// defaults (empty path, 0, drr 1). False for the long form (a third number).
-bool SepJwwImgMoji(std::u16string_view s, std::u16string& path, double& w, double& h,
-                   double& drx, double& dry, double& drr, double& dan);
-
 class TGraph {
  public:
   Canvas* C;  // not owned

@@ -56,34 +56,6 @@ RectF Rect(double l, double t, double r, double b) {
 
 }  // namespace
 
-bool SepJwwImgMoji(std::u16string_view s, std::u16string& path, double& w, double& h,
-                   double& drx, double& dry, double& drr, double& dan) {
-  path.clear();
-  w = h = drx = dry = dan = 0.0;
-  drr = 1.0;
-  bool shortForm = true;
-  if (!s.starts_with(u"^@BM")) return shortForm;
-  std::u16string_view rest = s.substr(4);
-  size_t comma = rest.find(u',');
-  if (comma == std::u16string_view::npos) return shortForm;
-  path = rest.substr(0, comma);
-  rest = rest.substr(comma + 1);
-  double* fields[] = {&w, &h, &drx, &dry, &drr};
-  for (int i = 0; i < 5; ++i) {
-    comma = rest.find(u',');
-    if (comma == std::u16string_view::npos) {
-      *fields[i] = SDbl(rest);
-      if (i == 0) h = w;
-      return shortForm;
-    }
-    *fields[i] = SDbl(rest.substr(0, comma));
-    if (i == 1) shortForm = false;
-    rest = rest.substr(comma + 1);
-  }
-  dan = SDbl(rest);
-  return shortForm;
-}
-
 int32_t TGraph::GLImage(double x1, double y1, double x2, double y2, int32_t Fm,
                         std::u16string_view fn) {
   if (!AllFinite(x1, y1, x2, y2)) return GLNothing;
