@@ -138,7 +138,13 @@ int32_t TGraph::GLTenMarker(double x, double y, int32_t kf, int32_t pc, double a
       return res.Get();
     }
     case 9: return MarkerStrokes(kOpenArrow, x, y, s, a);
-    case 10: return MarkerStrokes(kSlash, x, y, s, a);
+    case 10: {  // one stroke: its own result
+      const double ca = std::cos(a), sa = std::sin(a);
+      double x1, y1, x2, y2;
+      Turn(kSlash[0] * s, kSlash[1] * s, ca, sa, x1, y1);
+      Turn(kSlash[2] * s, kSlash[3] * s, ca, sa, x2, y2);
+      return GLLine(x + x1, y + y1, x + x2, y + y2);
+    }
     case 11: return MarkerOutline(kArrow, x, y, s, a, false, std::nullopt);
     default: return MarkerCircle(x, y, 1.25 * s, true, std::nullopt);  // 7
   }

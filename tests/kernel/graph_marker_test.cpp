@@ -65,6 +65,8 @@ TEST_F(GraphMarkerCalls, StrokeMarkersAnswerFromTheirStrokes) {
   EXPECT_EQ(canvas.Count(TraceOp::DrawLine), 2u);
   EXPECT_EQ(g.GLTenMarker(500, 0, 0, -1, 0, 1, 0, 102, 0, 0), GLOutside);
   EXPECT_EQ(g.GLTenMarker(0, 0, 0, 9, 0, 0.01, 0, 102, 0, 0), GLOutside);  // dots only
+  EXPECT_EQ(g.GLTenMarker(0, 0, 0, 10, 0, 0.01, 0, 102, 0, 0), GLDot);  // one stroke: its own answer
+  EXPECT_EQ(g.GLTenMarker(0, 0, 0, 10, 0, 1, 0, 102, 0, 0), GLDrawn);
   EXPECT_EQ(g.GLTenMarker(500, 0, 0, 7, 0, 1, 0, 102, 0, 0), GLOutside);
   EXPECT_EQ(g.GLTenMarker(0, 0, 0, 7, 0, 1, 0, 102, 0, 0), GLDrawn);
 }
