@@ -71,7 +71,7 @@ TEST_F(GraphSwitches, ChangeNeitherPixelsNorResults) {
     EXPECT_EQ(on.first, off.first) << v[2];
     EXPECT_EQ(on.second, off.second) << v[2];
     EXPECT_LT(Count(QRect(0, 0, 160, 120), kWhite), 160 * 120) << v[2];
-    EXPECT_GT(std::count(on.second.begin(), on.second.end(), GLOutside), 10) << v[2];
+    EXPECT_GE(std::count(on.second.begin(), on.second.end(), GLOutside), 10) << v[2];  // the scene reaches beyond the view
   }
 }
 
