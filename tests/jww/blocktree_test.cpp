@@ -2,6 +2,7 @@
 // order, definition look-up and numbering, cycles and the work limits.
 #include "jww/JwwUnit.h"
 
+#include "draw_records.h"
 #include "support/JwwBuilder.h"
 
 #include <gtest/gtest.h>
@@ -16,17 +17,7 @@ using test::JwwBuilder;
 
 constexpr double kPi = std::numbers::pi;
 
-TEntJwwBlock Ins(uint32_t number, double x = 0, double y = 0, double rot = 0, double sx = 1,
-                 double sy = 1) {
-  TEntJwwBlock e;
-  e.DPKijunTen_x = x;
-  e.DPKijunTen_y = y;
-  e.dBairitsuX = sx;
-  e.dBairitsuY = sy;
-  e.radKaitenKaku = rot;
-  e.nNumber = number;
-  return e;
-}
+using test::Ins;
 
 TEntJwwBlockDef Def(uint32_t number, uint16_t layer = 0) {
   TEntJwwBlockDef d;

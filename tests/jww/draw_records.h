@@ -97,7 +97,7 @@ inline TEntJwwSunpo Dim(TEntJwwLine sen, std::u16string value, TEntJwwAttr own =
 }
 
 // An insertion of definition `number` at (x, y), scaled, then turned by rot.
-inline TEntJwwBlock Ins(uint32_t number, double x, double y, double rot = 0.0, double sx = 1.0,
+inline TEntJwwBlock Ins(uint32_t number, double x = 0.0, double y = 0.0, double rot = 0.0, double sx = 1.0,
                         double sy = 1.0, TEntJwwAttr a = Att()) {
   TEntJwwBlock e;
   e.att = a;
