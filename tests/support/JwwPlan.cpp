@@ -395,7 +395,7 @@ void Tile(Writer& w, Rng& r, int tile) {
   Texts(w, r);
   Dimensions(w, r);
   Furnish(w, r, tile);
-  if (tile % 97 == 5) w.text(Att(Layer::Text, 1), 900, 6100, u"^@BM%temp%photo.png,1600,1200", 3);
+  if (tile % 97 == 5) w.text(Att(Layer::Text, 1), 900, 6100, u"^@BM%temp%photo.png,16,12", 3);
 }
 
 }  // namespace
