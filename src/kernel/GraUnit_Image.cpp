@@ -20,7 +20,7 @@ constexpr uint32_t kPlaceholderColor = 0xFF0000FF;
 
 // The file an image path names: an image extension, then the path itself
 // (a relative one next to the program), else in the folder of the drawing
-// loaded last; Windows paths are matched as DECISIONS 9 says.
+// loaded last; a path written on Windows is found by ResolvePathCI.
 std::optional<std::u16string> FindImageFile(std::u16string_view fn) {
   static constexpr std::u16string_view exts[] = {u".BMP", u".PNG",  u".TIF", u".TIFF",
                                                  u".JPG", u".JPEG", u".GIF"};
