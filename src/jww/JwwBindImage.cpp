@@ -6,6 +6,7 @@
 
 #include "kernel/Func_.h"
 #include "platform/Files.h"
+#include "platform/TextCase.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -64,8 +65,7 @@ bool WriteWholeFile(std::u16string_view path, std::span<const uint8_t> data) {
 }
 
 bool IsCompressed(std::u16string_view name) {
-  const std::u16string ext = ExtractFileExt(name);
-  return ext.size() == 3 && ext[0] == u'.' && (ext[1] | 0x20) == u'g' && (ext[2] | 0x20) == u'z';
+  return SameTextAscii(ExtractFileExt(name), u".gz");
 }
 
 std::u16string PlainName(std::u16string_view name) {
