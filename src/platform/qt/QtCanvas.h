@@ -37,7 +37,6 @@ class QtCanvas final : public Canvas {
   QtCanvas(const QtCanvas&) = delete;
   QtCanvas& operator=(const QtCanvas&) = delete;
 
-  const Options& GetOptions() const { return options_; }
   // Draws what is batched into the image (EndScene does it too).
   void Flush();
 
