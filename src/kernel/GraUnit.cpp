@@ -72,7 +72,7 @@ uint32_t PenWidth(double wid) {
 }  // namespace
 
 void TGraph::GLPenSet(int32_t lay, int32_t col, int32_t typ, double wid) {
-  GPenSet(PenColor(lay, col), 0, PenWidth(wid));
+  GLPenSet(lay, col, typ, wid, 0);
 }
 
 void TGraph::GLPenSet(int32_t lay, int32_t col, int32_t typ, double wid, uint32_t dcol) {
