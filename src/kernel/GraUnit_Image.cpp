@@ -49,11 +49,6 @@ bool Offscreen(std::initializer_list<TGraph_Point> corners) {
   return code != 0;
 }
 
-RectF Rect(double l, double t, double r, double b) {
-  auto f = [](double v) { return static_cast<float>(std::clamp(v, -1e30, 1e30)); };
-  return {f(l), f(t), f(r), f(b)};
-}
-
 }  // namespace
 
 int32_t TGraph::GLImage(double x1, double y1, double x2, double y2, int32_t Fm,
@@ -105,7 +100,8 @@ int32_t TGraph::GLImage(double x1, double y1, double x2, double y2, int32_t Fm,
     GLTransPt(L, B, pL, pB);
     GLTransPt(R, T, pR, pT);
     if (std::fabs(pR - pL) > 4.0 && std::fabs(pT - pB) > 4.0) {
-      C->DrawBitmap(bmp, Rect(0, 0, bmp.width, bmp.height), Rect(pL, pT, pR, pB), 1.0f, true);
+      C->DrawBitmap(bmp, PixelRect(0, 0, bmp.width, bmp.height), PixelRect(pL, pT, pR, pB), 1.0f,
+                    true);
     } else {
       SetStrokeColor(kPlaceholderColor);
       GBox(pL, pB, pR, pT);
@@ -144,7 +140,8 @@ int32_t TGraph::GLImage2(double x1, double y1, double x2, double y2, double drx,
     GLTransPt(R, T, pR, pT);
     const double sx0 = bw * drx;
     const double sy0 = bh - bw * ratio2 * drr - bh * dry;
-    const RectF src = Rect(sx0, sy0, sx0 + std::fabs(bw * drr), sy0 + std::fabs(bw * ratio2 * drr));
+    const RectF src =
+        PixelRect(sx0, sy0, sx0 + std::fabs(bw * drr), sy0 + std::fabs(bw * ratio2 * drr));
     if (std::fabs(pR - pL) > 4.0 && std::fabs(pT - pB) > 4.0) {
       const bool straight =
           std::fabs(dan) <= 1e-12 || std::fabs(std::fabs(dan) - 360.0) <= 1e-12;
@@ -155,7 +152,7 @@ int32_t TGraph::GLImage2(double x1, double y1, double x2, double y2, double drx,
                           Matrix::Translation(pL, pB));
         turned = true;
       }
-      C->DrawBitmap(bmp, src, Rect(pL, pT, pR, pB), 1.0f, true);
+      C->DrawBitmap(bmp, src, PixelRect(pL, pT, pR, pB), 1.0f, true);
     } else {
       SetStrokeColor(kPlaceholderColor);
       GLBoxA(L, B, R, T, dan * std::numbers::pi / 180.0);
