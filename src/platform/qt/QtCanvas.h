@@ -21,6 +21,9 @@
 
 namespace zv {
 
+// The QPainter pen a canvas stroke is drawn with.
+QPen PenOf(const Stroke& s);
+
 class QtCanvas final : public Canvas {
  public:
   struct Options {
