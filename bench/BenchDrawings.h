@@ -15,6 +15,7 @@
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtFonts.h"
 #include "platform/qt/QtImageDecoder.h"
+#include "viewer/LayerDraw.h"
 #include "viewer/PenConvert.h"
 
 #include <QGuiApplication>
@@ -69,15 +70,14 @@ inline void MakeCurrent(const Drawing& d) {
   d.doc.SetGAttLayer();
 }
 
-// The extent in 90 % of the tighter direction, centred; zoom > 1 looks at
-// the middle of it.
+// The window's fit of the drawing's extent; zoom > 1 looks at the middle of
+// it.
 inline void SetView(const Drawing& d, double zoom) {
+  ZahyoMinX = d.minX, ZahyoMinY = d.minY, ZahyoMaxX = d.maxX, ZahyoMaxY = d.maxY;
   ViewW = kW, ViewH = kH;
-  const double w = std::max(d.maxX - d.minX, 1e-12), h = std::max(d.maxY - d.minY, 1e-12);
-  ViewScale = std::min(ViewW / w, ViewH / h) * 0.9 * zoom;
-  const double cx = (d.minX + d.maxX) / 2, cy = (d.minY + d.maxY) / 2;
-  ViewMinX = cx - ViewW / 2 / ViewScale, ViewMaxX = cx + ViewW / 2 / ViewScale;
-  ViewMinY = cy - ViewH / 2 / ViewScale, ViewMaxY = cy + ViewH / 2 / ViewScale;
+  const TViewBox v = FitExtentView(kW, kH, zoom);
+  ViewMinX = v.minX, ViewMinY = v.minY, ViewMaxX = v.maxX, ViewMaxY = v.maxY;
+  ViewScale = v.scale;
 }
 
 // The generated drawing NAME, loaded once; null when it is missing.

@@ -103,17 +103,6 @@ void NoRaster(benchmark::State& state, std::string name, double zoom) {
 
 // --- Bare QPainter ------------------------------------------------------------------
 
-QPen PenOf(const Stroke& s) {
-  if (s.kind == BrushKind::None) return QPen(Qt::NoPen);
-  static const Qt::PenStyle dashes[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
-                                        Qt::DashDotLine, Qt::DashDotDotLine};
-  static const Qt::PenJoinStyle joins[] = {Qt::MiterJoin, Qt::RoundJoin, Qt::BevelJoin};
-  QPen pen(QColor::fromRgba(s.color), s.thickness, dashes[int(s.dash)],
-           s.cap == StrokeCap::Round ? Qt::RoundCap : Qt::FlatCap, joins[int(s.join)]);
-  pen.setMiterLimit(2.0);
-  return pen;
-}
-
 // The recorded primitives, ready to hand to QPainter: every pen, brush,
 // font and matrix made once, each primitive naming its own by number.
 struct Scene {

@@ -29,9 +29,7 @@
 #include <QImage>
 #include <QLocale>
 
-#include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -142,18 +140,12 @@ struct Drawing {
   }
 };
 
-// The view fitted to the drawing extent as the window's fit does: the
-// extent fills 90 % of the tighter direction, centred.
+// The view fitted to the drawing extent as the window's fit does.
 void FitView() {
   using namespace zv;
-  const double w = std::max(std::fabs(ZahyoMaxX - ZahyoMinX), 1e-12);
-  const double h = std::max(std::fabs(ZahyoMaxY - ZahyoMinY), 1e-12);
-  ViewScale = std::min(ViewW / w * 0.9, ViewH / h * 0.9);
-  const double cx = (ZahyoMinX + ZahyoMaxX) / 2, cy = (ZahyoMinY + ZahyoMaxY) / 2;
-  ViewMinX = cx - ViewW / 2 / ViewScale;
-  ViewMaxX = cx + ViewW / 2 / ViewScale;
-  ViewMinY = cy - ViewH / 2 / ViewScale;
-  ViewMaxY = cy + ViewH / 2 / ViewScale;
+  const TViewBox v = FitExtentView(ViewW, ViewH);
+  ViewMinX = v.minX, ViewMinY = v.minY, ViewMaxX = v.maxX, ViewMaxY = v.maxY;
+  ViewScale = v.scale;
 }
 
 // Loads a drawing as the window does: read, carried files unpacked, pens,

@@ -6,6 +6,7 @@
 
 #include "kernel/Func_.h"
 #include "platform/Files.h"
+#include "platform/TextCase.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -64,8 +65,7 @@ bool WriteWholeFile(std::u16string_view path, std::span<const uint8_t> data) {
 }
 
 bool IsCompressed(std::u16string_view name) {
-  const std::u16string ext = ExtractFileExt(name);
-  return ext.size() == 3 && ext[0] == u'.' && (ext[1] | 0x20) == u'g' && (ext[2] | 0x20) == u'z';
+  return SameTextAscii(ExtractFileExt(name), u".gz");
 }
 
 std::u16string PlainName(std::u16string_view name) {
@@ -96,8 +96,9 @@ void DeleteIfFile(std::u16string_view path) {
 void TJwwObjectStore::ReadBindImages(ByteCursor& c) {
   const int32_t m = c.i32();
   if (m <= 0) return;
-  LastLoad.countCapped = LastLoad.countCapped || c.FitCount(m, 5) < static_cast<size_t>(m);
-  BindImage.reserve(c.FitCount(m, 5));
+  const size_t fit = c.FitCount(m, 5);
+  LastLoad.countCapped = LastLoad.countCapped || fit < static_cast<size_t>(m);
+  BindImage.reserve(fit);
   for (int32_t k = 0; k < m; ++k) {
     TBindImageType e;
     e.Fname = GetCStr(c);
@@ -128,7 +129,7 @@ bool TJwwObjectStore::BindImageExplode() {
     if (!IsSafeBindName(e.Fname) || !IsCompressed(e.Fname) || !IsSafeBindName(plain)) continue;
     const std::u16string stored = BindImageFolder + e.Fname;
     std::vector<uint8_t> packed;
-    if (!FileExists(stored) || !ReadFileBytes(stored, packed)) continue;
+    if (!ReadFileBytes(stored, packed)) continue;
     TGzipInfo info;
     NewFile out(BindImageFolder + plain);
     if (!Gunzip(packed, Limits.maxUnpackedBytes, info, [&](auto b) { return out.Write(b); }) ||
@@ -171,7 +172,7 @@ bool TJwwObjectStore::BindImagePack() {
     if (!IsSafeBindName(e.Fname) || IsCompressed(e.Fname)) continue;
     const std::u16string stored = BindImageFolder + e.Fname;
     std::vector<uint8_t> data, packed;
-    if (!FileExists(stored) || !ReadFileBytes(stored, data)) continue;
+    if (!ReadFileBytes(stored, data)) continue;
     const int64_t t = FileModTime(stored).value_or(0);
     const uint32_t mtime = t > 0 && t <= UINT32_MAX ? static_cast<uint32_t>(t) : 0;
     if (!Gzip(data, mtime, packed) || !WriteWholeFile(stored + u".gz", packed)) {

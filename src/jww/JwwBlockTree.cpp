@@ -29,9 +29,14 @@ class TreeBuilder {
  public:
   TreeBuilder(std::vector<TEntJwwBlockDef>& defs, std::vector<TEntJwwBlockTree>& tree,
               const TJwwLimits& limits, TJwwLoadStatus& st)
-      : defs_(defs), tree_(tree), limits_(limits), st_(st) {
+      : defs_(defs), tree_(tree), limits_(limits), st_(st), memberDefs_(defs.size()),
+        onPath_(defs.size(), 0) {
     for (size_t i = 0; i < defs_.size(); ++i)
       first_.try_emplace(defs_[i].nNumber, static_cast<int32_t>(i));
+    for (size_t i = 0; i < defs_.size(); ++i) {
+      memberDefs_[i].reserve(defs_[i].mBlock.size());
+      for (const TEntJwwBlock& b : defs_[i].mBlock) memberDefs_[i].push_back(Find(b.nNumber));
+    }
   }
 
   bool cut() const { return cut_; }
@@ -65,9 +70,11 @@ class TreeBuilder {
     }
     if (p.defno < 0) return;
     const TEntJwwBlockDef& def = defs_[p.defno];
-    for (const TEntJwwBlock& b : def.mBlock) {
-      const int32_t defno = Find(b.nNumber);
-      if (defno >= 0 && OnPath(j, defno)) {
+    MarkPath(j);
+    for (size_t k = 0; k < def.mBlock.size(); ++k) {
+      const TEntJwwBlock& b = def.mBlock[k];
+      const int32_t defno = memberDefs_[p.defno][k];
+      if (defno >= 0 && onPath_[defno] == j + 1) {
         ++st_.cyclesLeftOut;
         continue;
       }
@@ -97,15 +104,16 @@ class TreeBuilder {
     if (sizes_[d] >= 0) return sizes_[d];
     sizes_[d] = -2;
     int64_t n = 0;
-    for (const TEntJwwBlock& b : defs_[d].mBlock)
-      n = std::min(n + 1 + SubtreeSize(Find(b.nNumber), level + 1), limits_.maxTreeNodes);
+    for (const int32_t member : memberDefs_[d])
+      n = std::min(n + 1 + SubtreeSize(member, level + 1), limits_.maxTreeNodes);
     return sizes_[d] = n;
   }
 
-  bool OnPath(size_t j, int32_t defno) const {
+  // Marks the definitions on node j's path with j + 1 in onPath_, so that
+  // each member's test is one look-up however deep the node lies.
+  void MarkPath(size_t j) {
     for (int64_t p = static_cast<int64_t>(j); p >= 0; p = tree_[p].parent)
-      if (tree_[p].defno == defno) return true;
-    return false;
+      if (tree_[p].defno >= 0) onPath_[tree_[p].defno] = j + 1;
   }
 
   void Add(TEntJwwBlockTree n) {
@@ -128,6 +136,8 @@ class TreeBuilder {
   const TJwwLimits& limits_;
   TJwwLoadStatus& st_;
   std::unordered_map<uint32_t, int32_t> first_;
+  std::vector<std::vector<int32_t>> memberDefs_;  // the definition each insertion member shows
+  std::vector<size_t> onPath_;                     // see MarkPath
   std::vector<int64_t> sizes_;
   int64_t visits_ = 0;
   bool cut_ = false;

@@ -62,13 +62,10 @@ void TJwwData::DataFree() {
 
 bool TJwwData::FileCheck(std::u16string_view FName) const {
   std::ifstream in(ToPath(FName), std::ios::binary);
-  char head[12];
-  if (!in || !in.read(head, sizeof head)) return false;
-  if (std::memcmp(head, kSignature, 8) != 0) return false;
-  int32_t v = 0;
-  for (int i = 11; i >= 8; --i) v = static_cast<int32_t>((static_cast<uint32_t>(v) << 8) |
-                                                         static_cast<uint8_t>(head[i]));
-  return IsVersion(v);
+  uint8_t head[12];
+  if (!in || !in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+  ByteCursor c(head);
+  return std::memcmp(c.bytes(8).data(), kSignature, 8) == 0 && IsVersion(c.i32());
 }
 
 bool TJwwData::FileHeaderIn(std::u16string_view FName) {

@@ -72,7 +72,7 @@ uint32_t PenWidth(double wid) {
 }  // namespace
 
 void TGraph::GLPenSet(int32_t lay, int32_t col, int32_t typ, double wid) {
-  GPenSet(PenColor(lay, col), 0, PenWidth(wid));
+  GLPenSet(lay, col, typ, wid, 0);
 }
 
 void TGraph::GLPenSet(int32_t lay, int32_t col, int32_t typ, double wid, uint32_t dcol) {
@@ -89,8 +89,11 @@ namespace {
 // Pixels as the canvas takes them, held inside the float range.
 float F(double v) { return static_cast<float>(std::clamp(v, -1e30, 1e30)); }
 PointF P(double x, double y) { return {F(x), F(y)}; }
-RectF R(double x1, double y1, double x2, double y2) { return {F(x1), F(y1), F(x2), F(y2)}; }
 }  // namespace
+
+RectF TGraph::PixelRect(double x1, double y1, double x2, double y2) {
+  return {F(x1), F(y1), F(x2), F(y2)};
+}
 
 void TGraph::GLine(double x1, double y1, double x2, double y2) {
   if (AllFinite(x1, y1, x2, y2)) C->DrawLine(P(x1, y1), P(x2, y2));
@@ -118,18 +121,18 @@ bool TGraph::DegradeBox(double x1, double y1, double x2, double y2) {
 
 void TGraph::GRBox(double x1, double y1, double x2, double y2, double rx, double ry) {
   if (!DegradeBox(x1, y1, x2, y2))
-    C->DrawRect(R(x1, y1, x2, y2), F(rx), F(ry));
+    C->DrawRect(PixelRect(x1, y1, x2, y2), F(rx), F(ry));
 }
 
 void TGraph::GCircle(double x, double y, double r) {
   if (r <= 2.0)
     GTen(x, y);
   else
-    C->DrawEllipse(R(x - r, y - r, x + r, y + r));
+    C->DrawEllipse(PixelRect(x - r, y - r, x + r, y + r));
 }
 
 void TGraph::GEllipse(double x1, double y1, double x2, double y2) {
-  if (!DegradeBox(x1, y1, x2, y2)) C->DrawEllipse(R(x1, y1, x2, y2));
+  if (!DegradeBox(x1, y1, x2, y2)) C->DrawEllipse(PixelRect(x1, y1, x2, y2));
 }
 
 void TGraph::GArc(double x, double y, double r, double sa, double da) {

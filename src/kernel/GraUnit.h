@@ -162,6 +162,8 @@ class TGraph {
     return (std::isfinite(v) && ...);
   }
   int32_t CutToPixels(double& x1, double& y1, double& x2, double& y2, Pixels& p);
+  // A pixel rectangle as the canvas takes it, held inside the float range.
+  static RectF PixelRect(double x1, double y1, double x2, double y2);
   bool DegradeBox(double x1, double y1, double x2, double y2);
   void DrawPixelList(bool fill);
   void SetStrokeColor(uint32_t col);

@@ -20,7 +20,7 @@ constexpr uint32_t kPlaceholderColor = 0xFF0000FF;
 
 // The file an image path names: an image extension, then the path itself
 // (a relative one next to the program), else in the folder of the drawing
-// loaded last; Windows paths are matched as DECISIONS 9 says.
+// loaded last; a path written on Windows is found by ResolvePathCI.
 std::optional<std::u16string> FindImageFile(std::u16string_view fn) {
   static constexpr std::u16string_view exts[] = {u".BMP", u".PNG",  u".TIF", u".TIFF",
                                                  u".JPG", u".JPEG", u".GIF"};
@@ -47,11 +47,6 @@ bool Offscreen(std::initializer_list<TGraph_Point> corners) {
   for (const TGraph_Point& p : corners)
     code &= ClipSub(p.x, p.y, ViewMinX, ViewMinY, ViewMaxX, ViewMaxY);
   return code != 0;
-}
-
-RectF Rect(double l, double t, double r, double b) {
-  auto f = [](double v) { return static_cast<float>(std::clamp(v, -1e30, 1e30)); };
-  return {f(l), f(t), f(r), f(b)};
 }
 
 }  // namespace
@@ -105,7 +100,8 @@ int32_t TGraph::GLImage(double x1, double y1, double x2, double y2, int32_t Fm,
     GLTransPt(L, B, pL, pB);
     GLTransPt(R, T, pR, pT);
     if (std::fabs(pR - pL) > 4.0 && std::fabs(pT - pB) > 4.0) {
-      C->DrawBitmap(bmp, Rect(0, 0, bmp.width, bmp.height), Rect(pL, pT, pR, pB), 1.0f, true);
+      C->DrawBitmap(bmp, PixelRect(0, 0, bmp.width, bmp.height), PixelRect(pL, pT, pR, pB), 1.0f,
+                    true);
     } else {
       SetStrokeColor(kPlaceholderColor);
       GBox(pL, pB, pR, pT);
@@ -144,7 +140,8 @@ int32_t TGraph::GLImage2(double x1, double y1, double x2, double y2, double drx,
     GLTransPt(R, T, pR, pT);
     const double sx0 = bw * drx;
     const double sy0 = bh - bw * ratio2 * drr - bh * dry;
-    const RectF src = Rect(sx0, sy0, sx0 + std::fabs(bw * drr), sy0 + std::fabs(bw * ratio2 * drr));
+    const RectF src =
+        PixelRect(sx0, sy0, sx0 + std::fabs(bw * drr), sy0 + std::fabs(bw * ratio2 * drr));
     if (std::fabs(pR - pL) > 4.0 && std::fabs(pT - pB) > 4.0) {
       const bool straight =
           std::fabs(dan) <= 1e-12 || std::fabs(std::fabs(dan) - 360.0) <= 1e-12;
@@ -155,7 +152,7 @@ int32_t TGraph::GLImage2(double x1, double y1, double x2, double y2, double drx,
                           Matrix::Translation(pL, pB));
         turned = true;
       }
-      C->DrawBitmap(bmp, src, Rect(pL, pT, pR, pB), 1.0f, true);
+      C->DrawBitmap(bmp, src, PixelRect(pL, pT, pR, pB), 1.0f, true);
     } else {
       SetStrokeColor(kPlaceholderColor);
       GLBoxA(L, B, R, T, dan * std::numbers::pi / 180.0);

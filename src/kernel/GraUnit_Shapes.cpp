@@ -6,9 +6,7 @@
 #include "kernel/GraUnit.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
-#include <cstring>
 #include <cmath>
 #include <limits>
 

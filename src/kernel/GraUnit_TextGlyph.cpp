@@ -29,10 +29,6 @@ bool InList(std::u16string_view list, std::u16string_view ch) {
   return ch.size() == 1 && list.find(ch[0]) != std::u16string_view::npos;
 }
 
-bool Finite(double a, double b, double c) {
-  return std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
-}
-
 bool InView(double x, double y) {
   return ClipPoint(x, y, ViewMinX, ViewMinY, ViewMaxX, ViewMaxY) == 0;
 }
@@ -42,8 +38,8 @@ bool InView(double x, double y) {
 int32_t TGraph::GLAText1(double x, double y, double h, double w, double a, int32_t Fm,
                          std::u16string_view s) {
   if (s.empty() || s == u" " || s == u"\u3000") return GLDot;
-  if (!Finite(h, w, 0.0)) return GLDot;
-  if (!Finite(x, y, a)) return GLOutside;
+  if (!AllFinite(h, w)) return GLDot;
+  if (!AllFinite(x, y, a)) return GLOutside;
   const bool mirrored = h < 0;
   if (mirrored) {
     h = -h;
@@ -94,12 +90,12 @@ int32_t TGraph::GLAText1(double x, double y, double h, double w, double a, int32
 
 int32_t TGraph::GLAText2(double xx, double yy, double ang, double h, double w, double sp,
                          int32_t Ftyp, std::u16string_view f, std::u16string_view s) {
-  if (!HasInk(s) || !Finite(h, w, sp)) return GLDot;
+  if (!HasInk(s) || !AllFinite(h, w, sp)) return GLDot;
   const double hpx = std::fabs(h) * ViewScale;
   if (!(hpx > kDotSize) || !(std::fabs(GetMojiDist(s, w, sp) * ViewScale) > kDotSize))
     return GLDot;
   if (hpx > kMaxSize || std::fabs(w) * ViewScale > kMaxSize) return GLOutside;
-  if (!Finite(xx, yy, ang) || (CullTexts && RunOutsideView(xx, yy, h, w, sp, s)))
+  if (!AllFinite(xx, yy, ang) || (CullTexts && RunOutsideView(xx, yy, h, w, sp, s)))
     return GLOutside;
 
   // Each leading "@" (at most four) turns full-width characters a quarter.

@@ -315,13 +315,12 @@ class CodedText {
 int32_t TGraph::GLAText3(double x1, double y1, double x2, double y2, double h, double w,
                          double sp, int32_t Ftyp, std::u16string_view f, std::u16string_view s) {
   // Cheap checks first, on the text as received.
-  if (!std::isfinite(h) || !std::isfinite(w) || !std::isfinite(sp)) return GLDot;
+  if (!AllFinite(h, w, sp)) return GLDot;
   if (!(std::fabs(h * ViewScale) > 2)) return GLDot;
   if (!HasInk(s)) return GLDot;
   if (!(std::fabs(GetMojiDist(s, w, sp) * ViewScale) > 2)) return GLDot;
   if (std::fabs(h) * ViewScale > 3000 || std::fabs(w) * ViewScale > 3000) return GLOutside;
-  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
-    return GLOutside;
+  if (!AllFinite(x1, y1, x2, y2)) return GLOutside;
 
   // A negative width mirrors the text: it starts at the end point and reads
   // backwards, turned by half a turn.

@@ -133,9 +133,7 @@ std::u16string ScaleText(std::u16string_view name, const TextVarContext& c) {
 }
 
 std::u16string NameWithoutExt(std::u16string_view path) {
-  const std::u16string name = ExtractFileName(path);
-  const size_t dot = name.rfind(u'.');
-  return dot == std::u16string::npos ? name : name.substr(0, dot);
+  return ChangeFileExt(ExtractFileName(path), u"");
 }
 
 // "$F1" to "%F9": the folder n levels above the file.

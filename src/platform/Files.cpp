@@ -1,5 +1,7 @@
 #include "platform/Files.h"
 
+#include "platform/TextCase.h"
+
 #include <chrono>
 #include <fstream>
 #include <system_error>
@@ -38,15 +40,6 @@ void AppendUtf16(std::u16string& out, char32_t c) {
 }
 
 bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
-
-char16_t AsciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? c - 32 : c; }
-
-bool SameIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  return true;
-}
 
 size_t LastSeparator(std::u16string_view path) {
   for (size_t i = path.size(); i > 0; --i)
@@ -195,7 +188,7 @@ std::u16string ResolvePathCI(std::u16string_view path) {
     if (part != u".." && !fs::exists(next, ec)) {
       bool matched = false;
       for (fs::directory_iterator it(found, ec), end; !ec && it != end; it.increment(ec)) {
-        if (SameIgnoringAsciiCase(FromPath(it->path().filename()), part)) {
+        if (SameTextAscii(FromPath(it->path().filename()), part)) {
           next = it->path();
           matched = true;
           break;

@@ -44,7 +44,6 @@ class ImageCache final : public ImageDecoder {
   Bitmap Decode(std::u16string_view path) override;
 
   void SetEnabled(bool on);
-  bool Enabled() const { return enabled_; }
   void Clear();
   size_t Bytes() const { return bytes_; }
 

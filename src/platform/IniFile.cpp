@@ -1,23 +1,14 @@
 #include "platform/IniFile.h"
 
 #include "platform/Files.h"
+#include "platform/TextCase.h"
 
 #include <charconv>
 #include <fstream>
-#include <limits>
 
 namespace zv {
 
 namespace {
-
-char16_t AsciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? c - 32 : c; }
-
-bool SameText(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  return true;
-}
 
 // The part of a line before its first "="; empty when it has none.
 std::u16string_view NameOf(std::u16string_view line) {
@@ -133,13 +124,13 @@ bool MemIniFile::UpdateFile() const {
 
 std::optional<size_t> MemIniFile::SectionIndex(std::u16string_view name) const {
   for (size_t i = 0; i < sections_.size(); ++i)
-    if (SameText(sections_[i].name, name)) return i;
+    if (SameTextAscii(sections_[i].name, name)) return i;
   return std::nullopt;
 }
 
 std::optional<size_t> MemIniFile::IndexOfName(const Section& s, std::u16string_view ident) {
   for (size_t i = 0; i < s.lines.size(); ++i)
-    if (s.lines[i].find(u'=') != std::u16string::npos && SameText(NameOf(s.lines[i]), ident))
+    if (s.lines[i].find(u'=') != std::u16string::npos && SameTextAscii(NameOf(s.lines[i]), ident))
       return i;
   return std::nullopt;
 }

@@ -12,8 +12,6 @@ LocaleFormat& Current() {
 
 const LocaleFormat& GetLocaleFormat() { return Current(); }
 
-void SetLocaleFormat(const LocaleFormat& f) { Current() = f; }
-
 void SetDecimalSeparator(std::u16string_view sep) {
   Current().decimalSeparator = sep.empty() ? u"." : std::u16string(sep);
 }

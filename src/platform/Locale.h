@@ -4,7 +4,7 @@
 // entry hands the user's decimal separator in once at start-up
 // (SetDecimalSeparator); until then, and in tests, it is ".". The calendar
 // texts keep the Japanese conventions of the drawings ("/", ":", the day
-// names 日 to 土) unless a caller replaces them.
+// names 日 to 土).
 #pragma once
 
 #include <array>
@@ -23,7 +23,6 @@ struct LocaleFormat {
 };
 
 const LocaleFormat& GetLocaleFormat();
-void SetLocaleFormat(const LocaleFormat& f);
 // An empty separator keeps ".".
 void SetDecimalSeparator(std::u16string_view sep);
 

@@ -4,9 +4,14 @@
 // lies outside the BMP, and every surrogate, stays as it is.
 #pragma once
 
+#include <string_view>
+
 namespace zv {
 
 char16_t UpperChar(char16_t c);
 char16_t LowerChar(char16_t c);
+
+// Equal but for the case of ASCII letters (file names, settings keys).
+bool SameTextAscii(std::u16string_view a, std::u16string_view b);
 
 }  // namespace zv

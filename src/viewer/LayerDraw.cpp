@@ -2,6 +2,7 @@
 
 #include "kernel/GraUnit.h"
 #include "kernel/UnitGraAtt.h"
+#include "kernel/UnitVal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,15 @@ TLayerImage::TLayerImage(double w, double h, bool antialiasing)
 TLayerImage::TLayerImage(QImage image)
     : image_(std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied)),
       canvas_(image_) {}
+
+TViewBox FitExtentView(double w, double h, double bai, double px, double py) {
+  const double ew = std::max(std::abs(ZahyoMaxX - ZahyoMinX), 1e-12);
+  const double eh = std::max(std::abs(ZahyoMaxY - ZahyoMinY), 1e-12);
+  const double s = std::min(w / ew * 0.9, h / eh * 0.9) * bai;
+  const double cx = (ZahyoMaxX + ZahyoMinX) / 2 + px / s, cy = (ZahyoMaxY + ZahyoMinY) / 2 + py / s;
+  const double hw = w / 2 / s, hh = h / 2 / s;
+  return {cx - hw, cy - hh, cx + hw, cy + hh, s};
+}
 
 void DrawLayer(TLayerImage& layer, TJwwData* doc, std::optional<uint32_t> oneColour) {
   delete Graph;

@@ -34,6 +34,16 @@ class TLayerImage {
   QtCanvas canvas_;
 };
 
+// A view window in drawing units with its scale in pixels per drawing unit.
+struct TViewBox {
+  double minX, minY, maxX, maxY, scale;
+};
+
+// The window's whole-drawing view of a w x h pixel area: the drawing extent
+// (ZahyoMin/Max) fills 90 % of the tighter direction, times bai, centred
+// and moved by (px, py) pixels.
+TViewBox FitExtentView(double w, double h, double bai = 1.0, double px = 0.0, double py = 0.0);
+
 // Replaces Graph by a renderer bound to the layer's canvas (it stays bound
 // there) and fills the layer with the background colour. When doc holds any
 // object or block definition, the layer's one-colour mode is set (nothing:

@@ -166,7 +166,6 @@ class TForm1 : public QWidget, public TPenSwitches {
   QString appExeName_;
   std::u16string imageParent_;  // folder of the image folders
   std::unique_ptr<CloseOnSignals> closeOnSignals_;
-  bool shown_ = false;
   bool closed_ = false;
   bool busy_ = false;  // a load is running (its message box may be open)
   int loadCount_ = 0;

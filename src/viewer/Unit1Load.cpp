@@ -104,7 +104,7 @@ void TForm1::Disp2(const std::u16string& fn) { Disp(2, fn); }
 void TForm1::Disp(int n, const std::u16string& fn) {
   TJwwData& doc = n == 1 ? *JwwData1 : *JwwData2;
   if (!Idle()) return;
-  if (StrUpper(ExtractFileExt(ExtractFileName(fn))) != u".JWW") return;
+  if (StrUpper(ExtractFileExt(fn)) != u".JWW") return;
   if (!doc.FileCheck(fn)) return;
   const BusyScope busy(busy_);
   ++loadCount_;

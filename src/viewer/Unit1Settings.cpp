@@ -15,8 +15,6 @@ namespace zv {
 
 namespace {
 
-constexpr int kLastColorIndex = 147;
-
 double ReadFloat(const MemIniFile& ini, std::u16string_view section, std::u16string_view ident,
                  double def) {
   const std::u16string text = ini.ReadString(section, ident, u"");
@@ -30,7 +28,7 @@ void WriteFloat(MemIniFile& ini, std::u16string_view section, std::u16string_vie
 }
 
 // A colour index outside the list counts as no selection.
-int ColorIndex(int32_t i) { return i >= -1 && i <= kLastColorIndex ? i : -1; }
+int ColorIndex(int32_t i) { return i >= -1 && i <= kNullColorIndex ? i : -1; }
 
 void Update(const MemIniFile& ini) {
   if (!ini.UpdateFile())

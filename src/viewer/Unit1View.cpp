@@ -274,11 +274,8 @@ void TForm1::dispMouseWheel(double r) {
 void TForm1::dispBai(double px, double py, double bai) {
   const QSizeF area = Layout1->size();
   Label2->setText(QStringLiteral("描画中です"));
-  const double w = std::max(std::abs(ZahyoMaxX - ZahyoMinX), 1e-12);
-  const double h = std::max(std::abs(ZahyoMaxY - ZahyoMinY), 1e-12);
-  const double s = std::min(area.width() / w * 0.9, area.height() / h * 0.9) * bai;
-  CentreView((ZahyoMaxX + ZahyoMinX) / 2 + px / s, (ZahyoMaxY + ZahyoMinY) / 2 + py / s, s,
-             area);
+  const TViewBox v = FitExtentView(area.width(), area.height(), bai, px, py);
+  NewView(v.minX, v.minY, v.maxX, v.maxY, v.scale, area);
 }
 
 void TForm1::dispMove(double x1, double y1) {

@@ -163,6 +163,24 @@ TEST(JwwBlockTree, CyclesAreLeftOut) {
   }
 }
 
+// Cycles at the bottom of a deep path: the last of a chain of 63 definitions
+// inserts the first one again and again. Each of these members is tested
+// against the whole path above it, with one look-up however deep the node
+// lies, so such a file loads at once.
+TEST(JwwBlockTree, CyclesAtTheBottomOfADeepPath) {
+  constexpr uint32_t kChain = 63, kBack = 20000, kTop = 500;
+  std::vector<std::vector<uint32_t>> inserts;
+  for (uint32_t k = 1; k < kChain; ++k) inserts.push_back({k + 1});
+  inserts.emplace_back(kBack, 1u);
+  TJwwData d;
+  ASSERT_TRUE(d.ReadFromMemory(Drawing(inserts, std::vector<uint32_t>(kTop, 1u)).build()))
+      << d.LastLoad.message;
+  EXPECT_EQ(d.EntBlockTreeN, static_cast<int32_t>(kTop * kChain));
+  EXPECT_EQ(d.LastLoad.cyclesLeftOut, static_cast<int32_t>(kTop * kBack));
+  EXPECT_FALSE(d.LastLoad.treeTruncated);
+  EXPECT_EQ(d.EntBlockTree.back().level, static_cast<int32_t>(kChain - 1));
+}
+
 // Definitions that each insert the next one twice: paths multiply until a
 // limit stops the tree, and the load reports it.
 TEST(JwwBlockTree, LimitsStopAMultiplyingTree) {

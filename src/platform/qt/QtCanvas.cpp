@@ -34,14 +34,6 @@ Qt::PenJoinStyle JoinOf(StrokeJoin j) {
   return Qt::MiterJoin;
 }
 
-QPen PenOf(const Stroke& s) {
-  if (s.kind == BrushKind::None) return QPen(Qt::NoPen);
-  QPen pen(QColor::fromRgba(s.color), s.thickness, DashOf(s.dash),
-           s.cap == StrokeCap::Round ? Qt::RoundCap : Qt::FlatCap, JoinOf(s.join));
-  pen.setMiterLimit(2.0);
-  return pen;
-}
-
 // A dot brush as the stroke whose pen it has.
 Stroke StrokeOf(const StrokeBrush& b) {
   return Stroke{BrushKind::Solid, b.color, b.thickness, StrokeCap::Flat, StrokeJoin::Miter,
@@ -63,6 +55,14 @@ bool Finite(PointF p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 bool AllFinite(std::span<const PointF> pts) { return std::all_of(pts.begin(), pts.end(), Finite); }
 
 }  // namespace
+
+QPen PenOf(const Stroke& s) {
+  if (s.kind == BrushKind::None) return QPen(Qt::NoPen);
+  QPen pen(QColor::fromRgba(s.color), s.thickness, DashOf(s.dash),
+           s.cap == StrokeCap::Round ? Qt::RoundCap : Qt::FlatCap, JoinOf(s.join));
+  pen.setMiterLimit(2.0);
+  return pen;
+}
 
 QtCanvas::QtCanvas(QImage& image) : QtCanvas(image, Options{}) {}
 

@@ -21,6 +21,9 @@
 
 namespace zv {
 
+// The QPainter pen a canvas stroke is drawn with.
+QPen PenOf(const Stroke& s);
+
 class QtCanvas final : public Canvas {
  public:
   struct Options {
@@ -37,7 +40,6 @@ class QtCanvas final : public Canvas {
   QtCanvas(const QtCanvas&) = delete;
   QtCanvas& operator=(const QtCanvas&) = delete;
 
-  const Options& GetOptions() const { return options_; }
   // Draws what is batched into the image (EndScene does it too).
   void Flush();
 

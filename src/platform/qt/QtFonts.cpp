@@ -178,6 +178,4 @@ void SetGlyphCache(bool on) {
   if (!on) Cache().Clear();
 }
 
-bool GetGlyphCache() { return cacheOn; }
-
 }  // namespace zv

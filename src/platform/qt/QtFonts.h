@@ -29,6 +29,5 @@ void FillGlyphText(QPainter& painter, const QRectF& r, const Font& f, Argb color
 // The outline cache (on by default). Off builds every outline anew; the
 // pixels are the same either way.
 void SetGlyphCache(bool on);
-bool GetGlyphCache();
 
 }  // namespace zv
