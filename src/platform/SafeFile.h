@@ -1,0 +1,58 @@
+// Writing a file so that the file it replaces is never lost: the bytes go to
+// a fresh temporary file in the target's folder, which Commit flushes, closes
+// and renames over the target. Until Commit succeeds the target is untouched;
+// a writer that fails, or is destroyed uncommitted, removes its temporary
+// file. Writes are buffered; every error (open, write, flush, close, rename)
+// is remembered and makes Commit answer false.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zv {
+
+class TSafeFileWriter {
+ public:
+  explicit TSafeFileWriter(std::u16string_view target);
+  ~TSafeFileWriter();
+  TSafeFileWriter(const TSafeFileWriter&) = delete;
+  TSafeFileWriter& operator=(const TSafeFileWriter&) = delete;
+
+  // False once anything has failed; later writes then do nothing.
+  bool Ok() const { return ok_; }
+  bool Write(std::span<const uint8_t> bytes);
+  // Bytes handed to Write so far.
+  uint64_t Size() const { return written_ + buffer_.size(); }
+  // Flushes, closes and renames over the target. False (and the temporary
+  // file removed, the target as it was) after any failure.
+  bool Commit();
+  // Gives up: the temporary file is removed, the target stays as it was.
+  void Abandon();
+
+ private:
+  bool FlushBuffer();
+  void Fail();
+
+  std::string target_;
+  std::string temp_;
+  int fd_ = -1;
+  bool ok_ = false;
+  bool done_ = false;
+  uint64_t written_ = 0;
+  std::vector<uint8_t> buffer_;
+};
+
+// Faults injected into every TSafeFileWriter, for tests of the writers'
+// failure paths. A negative byte position injects nothing.
+struct TFileFaults {
+  int64_t failWriteAtByte = -1;  // the write reaching this byte offset fails
+  bool failFlush = false;        // flushing to the disk fails
+  bool failClose = false;
+  bool failRename = false;
+};
+inline TFileFaults FileFaults{};
+
+}  // namespace zv
