@@ -114,7 +114,7 @@ bool TJwwData::WriteToMemory(std::vector<uint8_t>& data, int32_t Ver) {
   }
   TJwwOutput out;
   if (!WriteFile(out, Ver)) return false;
-  data = out.Bytes();
+  data = out.TakeBytes();
   return true;
 }
 

@@ -576,6 +576,11 @@ TEST_F(JwwWriter, CarriedFiles) {
   TJwwData d;
   ASSERT_TRUE(Read(d, file, dir));
   fs::remove(dir.path() / "gone.png");
+  // "../up.png" would reach a file outside the image folder.
+  fs::create_directory(dir.path() / "images");
+  for (const char* f : {"z.png", "A.PNG.gz", "b.png", "a.png"}) fs::rename(dir.path() / f, dir.path() / "images" / f);
+  std::ofstream(dir.path() / "up.png") << "outside";
+  d.BindImageFolder = dir.folder() + u"images/";
   const TJwwData r = Reread(d, 700);
   ASSERT_EQ(r.BindImageN, 2);
   EXPECT_EQ(r.BindImage[0], (TBindImageType{u"A.PNG.gz", 3, false}));
