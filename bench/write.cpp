@@ -3,7 +3,7 @@
 // creating the file, the bytes reaching the kernel, fsync and close; FileOut
 // also serialises the drawing, hands it on in chunks, copies its carried
 // photo from the image folder and renames its temporary file over the
-// target. The serialisation alone (WriteToMemory) is shown beside them.
+// target.
 #include "BenchTargets.h"
 
 #include "jww/JwwUnit.h"
@@ -73,26 +73,20 @@ void Paired(benchmark::State& state, std::string name) {
   if (!l->doc.WriteToMemory(bytes, 700)) return state.SkipWithError("cannot write");
   const std::u16string target = FromPath(l->out / "drawing.jww");
   const std::filesystem::path plain = l->out / "plain.bin";
-  double fileout = 1e300, write = 1e300, memory = 1e300;
+  double fileout = 1e300, write = 1e300;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     if (!PlainWrite(plain, bytes)) state.SkipWithError("plain write failed");
     const auto t1 = Clock::now();
     if (!l->doc.FileOut(target, 700)) state.SkipWithError("FileOut failed");
     const auto t2 = Clock::now();
-    std::vector<uint8_t> again;
-    l->doc.WriteToMemory(again, 700);
-    benchmark::DoNotOptimize(again.data());
-    const auto t3 = Clock::now();
     auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
     write = std::min(write, ms(t1 - t0));
     fileout = std::min(fileout, ms(t2 - t1));
-    memory = std::min(memory, ms(t3 - t2));
   }
   state.counters["MiB"] = static_cast<double>(bytes.size()) / (1 << 20);
   state.counters["write_ms"] = write;
   state.counters["FileOut_ms"] = fileout;
-  state.counters["memory_ms"] = memory;
   state.counters["ratio"] = fileout / write;
 }
 
