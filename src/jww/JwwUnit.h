@@ -131,6 +131,9 @@ class TJwwObjectStore {
 
   // The scale of layer group g; 1.0 for a group the table does not hold.
   double GroupScale(int32_t g) const;
+  // The layer scale of a group scale: its reciprocal, or 1.0 when that is
+  // not a finite positive number (a scale of 0, for one).
+  static double LayerScale(double adScale);
   // The image path of an image text: "%temp%" stands for BindImageFolder.
   std::u16string ImagePath(std::u16string_view path) const;
 
@@ -190,6 +193,9 @@ class TJwwObjectStore {
   bool ReadAfterHeader(ByteCursor& c, int32_t ver, int32_t& n1, int32_t& n2, int64_t zmax,
                        bool carried);
   void NoteFailure(const char* message, size_t offset);
+  // The whole file into data; false, with the failure noted, when it cannot
+  // be read.
+  bool ReadWholeFile(std::u16string_view FName, std::vector<uint8_t>& data);
   // Grows the drawing extent by every point of every object, the members of
   // each block-tree node seen through the node included. Unless seeded, the
   // first finite point starts the extent.
