@@ -2,8 +2,9 @@
 // of 452 bytes (signature, version 230 to 700, base point, the scales of the
 // 16 layer groups, kept filler fields and a paper rectangle) followed by the
 // object stream that JWW files hold; it carries no settings tables and no
-// files. Everything but the header, the layer set-up, the extent seed and the
-// base-point marker is the object store that TJwwData shares.
+// files. Everything but the header, the layer set-up, the extent seed, the
+// base-point marker and the writer's text rules is the object store that
+// TJwwData shares.
 #pragma once
 
 #include "jww/JwwUnit.h"
@@ -72,8 +73,22 @@ class TJwsData : public TJwwObjectStore {
   using TJwwObjectStore::ReadAttr;
   void ReadAttr(ByteCursor& c, TEntJwwAttr& att) const { ReadAttr(c, Enthd.jwVer, att); }
 
+  // Writes the part as version OutVersion(Ver) through a temporary file
+  // renamed over FName: an existing file is replaced only by a complete one.
+  // Texts are trimmed and image texts lose "%temp%"; only dimension texts
+  // take their reference values. True when the file was written; false
+  // (LastSave says why) for a version above 700, a text that cannot be
+  // written, or a file that could not be written. Sets Enthd.jwID.
+  bool FileOut(std::u16string_view FName, int32_t Ver);
+  // FileOut into memory.
+  bool WriteToMemory(std::vector<uint8_t>& data, int32_t Ver);
+  // The version written for Ver: 230 for 230 or less, 351 for 300.
+  static int32_t OutVersion(int32_t Ver);
+
  private:
   bool ReadMemory(std::span<const uint8_t> data, int64_t zmax);
+  bool Writable(int32_t Ver);
+  bool WriteFile(TJwwOutput& out, int32_t Ver);
 };
 
 }  // namespace zv

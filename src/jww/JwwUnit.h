@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -234,6 +235,16 @@ class TJwwObjectStore {
   // The whole file into data; false, with the failure noted, when it cannot
   // be read.
   bool ReadWholeFile(std::u16string_view FName, std::vector<uint8_t>& data);
+  // A whole file written by write(out) through a temporary file renamed over
+  // FName (or into data); true only when write answered true and every byte
+  // reached the file. write leaves the reason of its own failures in
+  // LastSave.
+  template <class W>
+  bool SaveFile(std::u16string_view FName, W&& write);
+  template <class W>
+  bool SaveMemory(std::vector<uint8_t>& data, W&& write);
+  template <class W>
+  bool WriteCaught(TJwwOutput& out, W& write);
   // Grows the drawing extent by every point of every object, the members of
   // each block-tree node seen through the node included. Unless seeded, the
   // first finite point starts the extent.
@@ -322,5 +333,40 @@ class TJwwData : public TJwwObjectStore {
 
 // One plain file-name component: not empty, not "." or "..", no "/" or "\".
 bool IsSafeBindName(std::u16string_view name);
+
+template <class W>
+bool TJwwObjectStore::WriteCaught(TJwwOutput& out, W& write) {
+  try {
+    return write(out);
+  } catch (const std::bad_alloc&) {
+    LastSave.message = "Out of memory";
+  }
+  return false;
+}
+
+template <class W>
+bool TJwwObjectStore::SaveFile(std::u16string_view FName, W&& write) {
+  TSafeFileWriter file(FName);
+  if (!file.Ok()) {
+    LastSave.message = "Cannot create file";
+    return false;
+  }
+  TJwwOutput out(&file);
+  if (!WriteCaught(out, write)) return false;  // the writer removes its file
+  if (!out.Finish() || !file.Commit()) {
+    LastSave.message = kFileIOError;
+    return false;
+  }
+  return true;
+}
+
+template <class W>
+bool TJwwObjectStore::SaveMemory(std::vector<uint8_t>& data, W&& write) {
+  data.clear();
+  TJwwOutput out;
+  if (!WriteCaught(out, write)) return false;
+  data = out.Bytes();
+  return true;
+}
 
 }  // namespace zv
