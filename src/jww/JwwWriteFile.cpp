@@ -16,7 +16,6 @@
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <new>
 #include <utility>
 
 namespace zv {
@@ -106,18 +105,13 @@ bool TJwwData::WriteToMemory(std::vector<uint8_t>& data, int32_t Ver) {
 }
 
 bool TJwwData::WriteFile(TJwwOutput& out, int32_t Ver) {
-  try {
+  return jwwwrite::Guarded(LastSave, [&] {
     Enthd.jwID = u"JwwData.";
     WriteHeader(out, Ver);
-    if (!WriteObjectStream(out, Ver, Enthd.jwVer, TJwwTextPolicy::Jww, FileOutOpt)) return false;
+    if (!WriteObjectStream(out, Ver, Enthd.jwVer, TJwwTextPolicy::Jww, FileOutOpt))
+      throw TWriteError(LastSave.message);
     if (Ver >= 700) WriteBindImages(out);
-    return true;
-  } catch (const TWriteError& e) {
-    LastSave.message = e.what();
-  } catch (const std::bad_alloc&) {
-    LastSave.message = "Out of memory";
-  }
-  return false;
+  });
 }
 
 // The carried files that image texts of the drawing or of any definition

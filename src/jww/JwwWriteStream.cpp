@@ -27,6 +27,7 @@ void PutText(std::vector<uint8_t>& out, std::u16string_view s) {
 namespace {
 
 using jwwdraw::Counted;
+using jwwdraw::Lists;
 using jwwwrite::PutText;
 using jwwwrite::TWriteError;
 
@@ -83,50 +84,6 @@ void PutAttr(TJwwOutput& out, int32_t ver, const TEntJwwAttr& a) {
   out.u16(a.nLayer);
   out.u16(a.nGLayer);
   out.u16(a.sFlg);
-}
-
-// The objects one order lists: the drawing's or a definition's members,
-// each list as far as its count reaches.
-struct Order {
-  std::span<const TEntJwwNo> no;
-  std::span<const TEntJwwLine> line;
-  std::span<const TEntJwwEnko> enko;
-  std::span<const TEntJwwTen> ten;
-  std::span<const TEntJwwMoji> moji;
-  std::span<const TEntJwwSunpo> sunpo;
-  std::span<const TEntJwwSolid> solid;
-  std::span<const TEntJwwBlock> block;
-
-  // True when the entry names an object that the lists hold.
-  bool Holds(const TEntJwwNo& e) const {
-    const size_t sizes[] = {0, line.size(), enko.size(), ten.size(), moji.size(),
-                            sunpo.size(), solid.size(), block.size()};
-    return e.EntType >= JwwLine && e.EntType <= JwwBlock && e.EntNo >= 0 &&
-           static_cast<size_t>(e.EntNo) < sizes[e.EntType];
-  }
-};
-
-Order TopOrder(const TJwwObjectStore& d) {
-  return {d.EntNo,
-          Counted(d.EntLine, d.EntLineN),
-          Counted(d.EntEnko, d.EntEnkoN),
-          Counted(d.EntTen, d.EntTenN),
-          Counted(d.EntMoji, d.EntMojiN),
-          Counted(d.EntSunpo, d.EntSunpoN),
-          Counted(d.EntSolid, d.EntSolidN),
-          Counted(d.EntBlock, d.EntBlockN)};
-}
-
-// A definition's members: the first N entries of its order.
-Order MemberOrder(const TEntJwwBlockDef& d) {
-  return {Counted(d.mNo, d.N),
-          Counted(d.mLine, d.mLineN),
-          Counted(d.mEnko, d.mEnkoN),
-          Counted(d.mTen, d.mTenN),
-          Counted(d.mMoji, d.mMojiN),
-          Counted(d.mSunpo, d.mSunpoN),
-          Counted(d.mSolid, d.mSolidN),
-          Counted(d.mBlock, d.mBlockN)};
 }
 
 // The numbers the written definitions take: those reached from the
@@ -206,7 +163,7 @@ class StreamWriter {
       : out_(out), ver_(ver), expand_(ver < 420 && readVer >= 420), policy_(policy),
         options_(options), numbers_(numbers) {}
 
-  void List(const Order& o) {
+  void List(const Lists& o) {
     TJwwObjectStore::PutEntNo(out_.buf(), Count(o));
     for (const TEntJwwNo& e : o.no)
       if (o.Holds(e)) Object(o, e);
@@ -222,7 +179,7 @@ class StreamWriter {
  private:
   // Objects written for an order: each entry that names an object, and six
   // more for a dimension expanded into its parts.
-  uint32_t Count(const Order& o) const {
+  uint32_t Count(const Lists& o) const {
     uint32_t n = 0;
     for (const TEntJwwNo& e : o.no) {
       if (!o.Holds(e)) continue;
@@ -257,7 +214,7 @@ class StreamWriter {
     if (!out_.Spill()) throw TWriteError(kFileIOError);
   }
 
-  void Object(const Order& o, const TEntJwwNo& e) {
+  void Object(const Lists& o, const TEntJwwNo& e) {
     const size_t i = static_cast<size_t>(e.EntNo);
     switch (e.EntType) {
       case JwwLine: return Tagged(JwwLine, [&] { Line(o.line[i]); });
@@ -388,7 +345,7 @@ class StreamWriter {
     out_.u32(d.bRefferd);
     out_.u32(d.dtime & 0x7FFFFFFFu);
     PutText(out_.buf(), KTrimC(d.strName));
-    const Order members = MemberOrder(d);
+    const Lists members = jwwdraw::MemberLists(d);
     TJwwObjectStore::PutEntNo(out_.buf(), Count(members));
     ++map_;
     for (const TEntJwwNo& e : members.no)
@@ -418,19 +375,13 @@ uint32_t TJwwObjectStore::ChangeBlockNo(uint32_t n) const { return BlockNumbers(
 bool TJwwObjectStore::WriteObjectStream(TJwwOutput& out, int32_t Ver, int32_t readVer,
                                         TJwwTextPolicy policy, int32_t options) {
   LastSave = TJwwSaveStatus{};
-  try {
+  return jwwwrite::Guarded(LastSave, [&] {
     const BlockNumbers numbers(*this);
     StreamWriter w(out, Ver, readVer, policy, options, numbers);
-    w.List(TopOrder(*this));
+    w.List(jwwdraw::TopLists(*this));
     w.Definitions();
     if (!out.Spill()) throw TWriteError(kFileIOError);
-    return true;
-  } catch (const TWriteError& e) {
-    LastSave.message = e.what();
-  } catch (const std::bad_alloc&) {
-    LastSave.message = "Out of memory";
-  }
-  return false;
+  });
 }
 
 }  // namespace zv

@@ -615,7 +615,7 @@ TEST_F(JwwWriter, FailuresLeaveTheTargetAsItWas) {
     std::function<void(TJwwData&, TFileFaults&, int32_t&)> set;
     const char* message;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"write at the first byte", [](TJwwData&, TFileFaults& f, int32_t&) { f.failWriteAtByte = 0; }, "File I/O Error"},
       {"write in the middle", [size](TJwwData&, TFileFaults& f, int32_t&) { f.failWriteAtByte = int64_t(size / 2); }, "File I/O Error"},
       {"flush", [](TJwwData&, TFileFaults& f, int32_t&) { f.failFlush = true; }, "File I/O Error"},
@@ -630,6 +630,18 @@ TEST_F(JwwWriter, FailuresLeaveTheTargetAsItWas) {
       {"version 219", [](TJwwData&, TFileFaults&, int32_t& v) { v = 219; }, "JWW-Version Error"},
       {"version 701", [](TJwwData&, TFileFaults&, int32_t& v) { v = 701; }, "JWW-Version Error"},
   };
+  // A carried file that delivers fewer bytes than its size when copied: a
+  // kernel attribute file states 4096 bytes and holds a few.
+  const std::u16string sys = u"/sys/kernel/mm/transparent_hugepage/";
+  if (fs::exists(ToPath(sys + u"enabled"))) {
+    cases.push_back({"carried file shorter than its size", [sys](TJwwData& d, TFileFaults&, int32_t&) {
+                       d.BindImageFolder = sys;
+                       d.BindImage = {{u"enabled", 0, false}};
+                       d.BindImageN = 1;
+                       d.BindImageExr = true;
+                       d.EntMoji[0].str = u"^@BM%temp%enabled,1,1";
+                     }, "Carried file shorter than its size"});
+  }
   const std::vector<uint8_t> old = {'o', 'l', 'd'};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

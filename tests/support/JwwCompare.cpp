@@ -1,5 +1,7 @@
 #include "JwwCompare.h"
 
+#include "jww/JwwDrawParts.h"
+
 #include <algorithm>
 #include <span>
 
@@ -7,49 +9,15 @@ namespace zv::test {
 
 namespace {
 
-template <class T>
-std::span<const T> Counted(const std::vector<T>& v, int32_t n) {
-  return {v.data(), std::min(v.size(), static_cast<size_t>(std::max(n, 0)))};
-}
+using jwwdraw::Counted;
+using jwwdraw::Lists;
 
-// The objects one order names, as (kind, record) in order.
-struct Objects {
-  std::span<const TEntJwwNo> no;
-  std::span<const TEntJwwLine> line;
-  std::span<const TEntJwwEnko> enko;
-  std::span<const TEntJwwTen> ten;
-  std::span<const TEntJwwMoji> moji;
-  std::span<const TEntJwwSunpo> sunpo;
-  std::span<const TEntJwwSolid> solid;
-  std::span<const TEntJwwBlock> block;
-
-  size_t Size(int32_t kind) const {
-    const size_t s[] = {0, line.size(), enko.size(), ten.size(), moji.size(),
-                        sunpo.size(), solid.size(), block.size()};
-    return kind >= 1 && kind <= 7 ? s[kind] : 0;
-  }
-  std::vector<TEntJwwNo> Valid() const {
-    std::vector<TEntJwwNo> v;
-    for (const TEntJwwNo& e : no)
-      if (e.EntNo >= 0 && static_cast<size_t>(e.EntNo) < Size(e.EntType)) v.push_back(e);
-    return v;
-  }
-};
-
-Objects Top(const TJwwObjectStore& d) {
-  return {d.EntNo,
-          Counted(d.EntLine, d.EntLineN),   Counted(d.EntEnko, d.EntEnkoN),
-          Counted(d.EntTen, d.EntTenN),     Counted(d.EntMoji, d.EntMojiN),
-          Counted(d.EntSunpo, d.EntSunpoN), Counted(d.EntSolid, d.EntSolidN),
-          Counted(d.EntBlock, d.EntBlockN)};
-}
-
-Objects Members(const TEntJwwBlockDef& d) {
-  return {Counted(d.mNo, d.N),
-          Counted(d.mLine, d.mLineN),   Counted(d.mEnko, d.mEnkoN),
-          Counted(d.mTen, d.mTenN),     Counted(d.mMoji, d.mMojiN),
-          Counted(d.mSunpo, d.mSunpoN), Counted(d.mSolid, d.mSolidN),
-          Counted(d.mBlock, d.mBlockN)};
+// The entries of an order that name an object.
+std::vector<TEntJwwNo> Valid(const Lists& l) {
+  std::vector<TEntJwwNo> v;
+  for (const TEntJwwNo& e : l.no)
+    if (l.Holds(e)) v.push_back(e);
+  return v;
 }
 
 const TEntJwwBlockDef* FirstDef(const TJwwObjectStore& d, uint32_t number) {
@@ -63,7 +31,7 @@ class Comparer {
   Comparer(const TJwwObjectStore& want, const TJwwObjectStore& got) : want_(want), got_(got) {}
 
   std::vector<std::string> Run() {
-    List("objects", Top(want_), Top(got_));
+    List("objects", jwwdraw::TopLists(want_), jwwdraw::TopLists(got_));
     Definitions();
     Carried();
     return std::move(diffs_);
@@ -72,8 +40,8 @@ class Comparer {
  private:
   void Diff(std::string s) { diffs_.push_back(std::move(s)); }
 
-  void List(const std::string& where, const Objects& a, const Objects& b) {
-    const auto va = a.Valid(), vb = b.Valid();
+  void List(const std::string& where, const Lists& a, const Lists& b) {
+    const auto va = Valid(a), vb = Valid(b);
     if (va.size() != vb.size())
       Diff(where + ": " + std::to_string(va.size()) + " objects, read back " +
            std::to_string(vb.size()));
@@ -88,7 +56,7 @@ class Comparer {
     }
   }
 
-  bool Same(int32_t kind, const Objects& a, size_t i, const Objects& b, size_t j) const {
+  bool Same(int32_t kind, const Lists& a, size_t i, const Lists& b, size_t j) const {
     switch (kind) {
       case JwwLine: return a.line[i] == b.line[j];
       case JwwEnko: return a.enko[i] == b.enko[j];
@@ -127,7 +95,7 @@ class Comparer {
       if (!(a.att == b.att) || b.nNumber != k || a.bRefferd != b.bRefferd ||
           (a.dtime & 0x7FFFFFFFu) != b.dtime || a.strName != b.strName)
         Diff(at + ": fixed part or name differs");
-      List(at, Members(a), Members(b));
+      List(at, jwwdraw::MemberLists(a), jwwdraw::MemberLists(b));
     }
   }
 
