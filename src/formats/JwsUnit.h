@@ -89,6 +89,7 @@ class TJwsData : public TJwwObjectStore {
   bool ReadMemory(std::span<const uint8_t> data, int64_t zmax);
   bool Writable(int32_t Ver);
   bool WriteFile(TJwwOutput& out, int32_t Ver);
+  void WriteHeader(TJwwOutput& out, int32_t Ver);
 };
 
 }  // namespace zv

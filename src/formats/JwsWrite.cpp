@@ -2,6 +2,8 @@
 // rules; nothing follows. The file is replaced only by a complete one.
 #include "formats/JwsUnit.h"
 
+#include "jww/JwwWrite.h"
+
 namespace zv {
 
 namespace {
@@ -35,6 +37,11 @@ bool TJwsData::Writable(int32_t Ver) {
 }
 
 bool TJwsData::WriteFile(TJwwOutput& out, int32_t Ver) {
+  return jwwwrite::Guarded(LastSave, [&] { WriteHeader(out, Ver); }) &&
+         WriteObjectStream(out, Ver, Enthd.jwVer, TJwwTextPolicy::Jws, 0);
+}
+
+void TJwsData::WriteHeader(TJwwOutput& out, int32_t Ver) {
   Enthd.jwID = u"JwsData";
   const TEntJwsHeader& h = Enthd;
   out.raw(std::span(reinterpret_cast<const uint8_t*>("JwsData"), 7));
@@ -46,7 +53,6 @@ bool TJwsData::WriteFile(TJwwOutput& out, int32_t Ver) {
   for (int32_t v : {h.dmy01, h.dmy02, h.dmy03, h.dmy04, h.dmy05, h.dmy06}) out.i32(v);
   for (double v : {h.dmy11, h.dmy12, h.dmy13, h.dmy14, h.dmy15, h.dmy16}) out.f64(v);
   for (double v : {h.Mx1, h.My1, h.Mx2, h.My2}) out.f64(v);
-  return WriteObjectStream(out, Ver, h.jwVer, TJwwTextPolicy::Jws, 0);
 }
 
 }  // namespace zv

@@ -15,7 +15,6 @@
 
 #include <array>
 #include <cstdint>
-#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -243,8 +242,6 @@ class TJwwObjectStore {
   bool SaveFile(std::u16string_view FName, W&& write);
   template <class W>
   bool SaveMemory(std::vector<uint8_t>& data, W&& write);
-  template <class W>
-  bool WriteCaught(TJwwOutput& out, W& write);
   // Grows the drawing extent by every point of every object, the members of
   // each block-tree node seen through the node included. Unless seeded, the
   // first finite point starts the extent.
@@ -335,16 +332,6 @@ class TJwwData : public TJwwObjectStore {
 bool IsSafeBindName(std::u16string_view name);
 
 template <class W>
-bool TJwwObjectStore::WriteCaught(TJwwOutput& out, W& write) {
-  try {
-    return write(out);
-  } catch (const std::bad_alloc&) {
-    LastSave.message = "Out of memory";
-  }
-  return false;
-}
-
-template <class W>
 bool TJwwObjectStore::SaveFile(std::u16string_view FName, W&& write) {
   TSafeFileWriter file(FName);
   if (!file.Ok()) {
@@ -352,7 +339,7 @@ bool TJwwObjectStore::SaveFile(std::u16string_view FName, W&& write) {
     return false;
   }
   TJwwOutput out(&file);
-  if (!WriteCaught(out, write)) return false;  // the writer removes its file
+  if (!write(out)) return false;  // the writer removes its file
   if (!out.Finish() || !file.Commit()) {
     LastSave.message = kFileIOError;
     return false;
@@ -362,9 +349,8 @@ bool TJwwObjectStore::SaveFile(std::u16string_view FName, W&& write) {
 
 template <class W>
 bool TJwwObjectStore::SaveMemory(std::vector<uint8_t>& data, W&& write) {
-  data.clear();
   TJwwOutput out;
-  if (!WriteCaught(out, write)) return false;
+  if (!write(out)) return false;
   data = out.Bytes();
   return true;
 }

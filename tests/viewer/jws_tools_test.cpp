@@ -1,6 +1,7 @@
-// zv-info tells JWS parts from JWW drawings by their first bytes, whatever
-// the file is called, and prints the same keys for both plus the format; a
-// JWS part's extent starts at its base point.
+// The tools take JWS parts, told from JWW drawings by their first bytes
+// whatever the file is called: zv-info prints the same keys for both plus
+// the format (a part's extent starts at its base point), zv-save writes a
+// part through the JWS writer.
 #include "support/JwsBuilder.h"
 
 #include "ProgramFolder.h"
@@ -12,7 +13,9 @@
 
 namespace {
 
-QString Tool() { return QStringLiteral(QT_TESTCASE_BUILDDIR "/../bin/zv-info"); }
+QString Tool(const char* name = "zv-info") {
+  return QStringLiteral(QT_TESTCASE_BUILDDIR "/../bin/") + QLatin1String(name);
+}
 
 QByteArray Bytes(const std::vector<uint8_t>& v) {
   return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size()));
@@ -28,16 +31,17 @@ std::pair<QJsonObject, int> Info(const QString& path) {
 
 }  // namespace
 
-class InfoToolTest : public QObject {
+class JwsToolsTest : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
-    if (!QFileInfo::exists(Tool())) QSKIP("zv-info is not built");
+    if (!QFileInfo::exists(Tool()) || !QFileInfo::exists(Tool("zv-save"))) QSKIP("tools not built");
   }
   void tellsTheFormatByTheFirstBytes();
+  void savesAPartThroughTheJwsWriter();
 };
 
-void InfoToolTest::tellsTheFormatByTheFirstBytes() {
+void JwsToolsTest::tellsTheFormatByTheFirstBytes() {
   zv::test::TempFolder dir;
   zv::test::JwsBuilder part(600);
   part.header.hd.BasePoint_x = 10;
@@ -66,5 +70,27 @@ void InfoToolTest::tellsTheFormatByTheFirstBytes() {
   QCOMPARE(cut["message"].toString(), QStringLiteral("File I/O Error"));
 }
 
-QTEST_MAIN(InfoToolTest)
-#include "info_tool_test.moc"
+// Written at 300, read back as 351 with the same objects; a version above
+// 700 is refused and leaves no file.
+void JwsToolsTest::savesAPartThroughTheJwsWriter() {
+  zv::test::TempFolder dir;
+  zv::test::JwsBuilder part(700);
+  part.objects.line({.att = {.nPenStyle = 1, .nPenColor = 2}, .end_x = 10});
+  dir.Write("部品 A.JWS", Bytes(part.build()));
+  auto save = [&](const QStringList& args) {
+    QProcess p;
+    p.start(Tool("zv-save"), args);
+    return p.waitForFinished(60000) ? p.exitCode() : -1;
+  };
+  QCOMPARE(save({dir.File("部品 A.JWS"), dir.File("out.jws"), "--version", "300"}), 0);
+  const auto [info, status] = Info(dir.File("out.jws"));
+  QCOMPARE(status, 0);
+  QCOMPARE(info["format"].toString(), QStringLiteral("JWS"));
+  QCOMPARE(info["version"].toInt(), 351);
+  QCOMPARE(info["EntLineN"].toInt(), 1);
+  QCOMPARE(save({dir.File("部品 A.JWS"), dir.File("bad.jws"), "--version", "701"}), 1);
+  QVERIFY(!dir.Exists("bad.jws"));
+}
+
+QTEST_MAIN(JwsToolsTest)
+#include "jws_tools_test.moc"
