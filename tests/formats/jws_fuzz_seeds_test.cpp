@@ -1,4 +1,4 @@
-// The seed parts of the JWS fuzz target: each must read whole. With
+// The seed parts of the JWS fuzz targets: each must read whole. With
 // ZV_FUZZ_SEEDS_DIR set to the fuzz corpus folder they are written:
 //   ZV_FUZZ_SEEDS_DIR=fuzz/corpus build/asan/tests/formats_tests --gtest_filter='JwsFuzzSeeds.*'
 #include "formats/JwsUnit.h"
@@ -33,10 +33,12 @@ TEST(JwsFuzzSeeds, SeedPartsRead) {
     ASSERT_TRUE(d.ReadFromMemory(file)) << ver << ": " << d.LastLoad.message;
     EXPECT_EQ(d.EntBlockTreeN, 1);
     if (!dir) continue;
-    const auto path = std::filesystem::path(dir) / "jws_read" / ("v" + std::to_string(ver) + ".jws");
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    for (const char* target : {"jws_read", "jws_write"}) {
+      const auto path = std::filesystem::path(dir) / target / ("v" + std::to_string(ver) + ".jws");
+      std::filesystem::create_directories(path.parent_path());
+      std::ofstream(path, std::ios::binary)
+          .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    }
   }
 }
 
