@@ -146,6 +146,15 @@ void ExpectSameObjects(const TJwwObjectStore& a, const TJwwObjectStore& b) {
 
 TEntJwwAttr Att(uint16_t width) { return {.nPenStyle = 1, .nPenColor = 2, .nPenWidth = width}; }
 
+// An insertion of definition 1 at (x, 0), and definition 1.
+TEntJwwBlock Insert(double x = 0) { return {Att(0), x, 0, 1, 1, 0, 1}; }
+TEntJwwBlockDef Def(std::u16string name = u"") {
+  TEntJwwBlockDef d;
+  d.nNumber = 1;
+  d.strName = std::move(name);
+  return d;
+}
+
 // The same object stream behind a JWS and a JWW header reads the same, whole,
 // hostile or cut short (by cut bytes from its end).
 TEST(JwsRead, ObjectStreamReadsAsInAJwwDrawing) {
@@ -153,10 +162,12 @@ TEST(JwsRead, ObjectStreamReadsAsInAJwwDrawing) {
     b.line({Att(50), 1, 2, 3, 4}).arc({.att = Att(0), .dHankei = 5, .dHenpeiRitsu = 1});
     b.point({.att = {.nPenStyle = 100}, .start_x = 1, .nCode = 3, .dBairitsu = 2});
     b.text({.att = Att(0), .dSizeX = 3, .strFontName = u"ＭＳ 明朝", .str = u"部品"});
-    b.dim({.att = Att(0), .Moji = {.str = u"1200"}});
+    TEntJwwSunpo dim;
+    dim.Moji.str = u"1200";
+    b.dim(dim);
     b.solid({.att = {.nPenColor = 10}, .end_x = 4});
-    b.insert({.DPKijunTen_x = 7, .dBairitsuX = 1, .dBairitsuY = 1, .nNumber = 1});
-    b.beginDef({.nNumber = 1, .strName = u"窓"}).line({Att(0), 0, 0, 1, 1}).endDef();
+    b.insert(Insert(7));
+    b.beginDef(Def(u"窓")).line({Att(0), 0, 0, 1, 1}).endDef();
   };
   const struct {
     const char* name;
@@ -172,13 +183,9 @@ TEST(JwsRead, ObjectStreamReadsAsInAJwwDrawing) {
       {"object count too large", 600, [](JwwBuilder& b) { b.objectCount = 0x7FFFFFFF; b.line({}); }, 0},
       {"definition count too large", 700, [](JwwBuilder& b) { b.defCount = 0xFFFFFFFF; b.line({}); }, 0},
       {"member count too large", 600,
-       [](JwwBuilder& b) { b.beginDef({.nNumber = 1}, 0x10000).line({}).endDef(); }, 0},
+       [](JwwBuilder& b) { b.beginDef(Def(), 0x10000).line({}).endDef(); }, 0},
       {"definition inserting itself", 600,
-       [](JwwBuilder& b) {
-         b.insert({.dBairitsuX = 1, .dBairitsuY = 1, .nNumber = 1});
-         b.beginDef({.nNumber = 1}).insert({.dBairitsuX = 1, .dBairitsuY = 1, .nNumber = 1}).endDef();
-       },
-       0},
+       [](JwwBuilder& b) { b.insert(Insert()).beginDef(Def()).insert(Insert()).endDef(); }, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

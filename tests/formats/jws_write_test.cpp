@@ -8,23 +8,25 @@
 #include "kernel/UnitVal.h"
 #include "support/JwsBuilder.h"
 #include "support/JwwCompare.h"
+#include "support/KeptTarget.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 
 namespace zv::test {
 namespace {
 
-namespace fs = std::filesystem;
 
 TEntJwwAttr Att(uint16_t width = 0) { return {.nPenStyle = 1, .nPenColor = 2, .nPenWidth = width}; }
 
 TEntJwwSunpo Dim(std::u16string text) {
-  TEntJwwSunpo s{.att = Att(), .Sen = {Att(), 0, 0, 10, 0}, .bSxfMode = 1};
-  s.Moji = {.att = Att(), .dSizeX = 2, .str = std::move(text)};
+  TEntJwwSunpo s;
+  s.att = Att();
+  s.Sen = {Att(), 0, 0, 10, 0};
+  s.bSxfMode = 1;
+  s.Moji = {.att = Att(), .dSizeX = 2, .strFontName = {}, .str = std::move(text)};
   s.Ho1 = s.Ho2 = s.Sen;
   s.Te1.att = s.Te2.att = s.Kt1.att = s.Kt2.att = Att();
   return s;
@@ -95,7 +97,7 @@ TEST(JwsWriter, TextRulesBesideTheJwwOnes) {
       {u"^@BMC:/p/q.png,1,1", u"^@BMC:/p/q.png,1,1", u"^@BMC:/p/q.png,1,1"},
   };
   const auto objects = [&](JwwBuilder& b) {
-    for (const auto& t : texts) b.text({.att = Att(), .dSizeX = 2, .str = t.text});
+    for (const auto& t : texts) b.text({.att = Att(), .dSizeX = 2, .strFontName = {}, .str = t.text});
     b.dim(Dim(u"%%A"));
   };
   TJwsData jws;
@@ -122,18 +124,12 @@ TEST(JwsWriter, TextRulesBesideTheJwwOnes) {
   RefListN = 0;
 }
 
-std::vector<std::string> Listing(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  return names;
-}
-
 // Every failure leaves an existing target byte for byte as it was and no
 // temporary file behind.
 TEST(JwsWriter, FailuresLeaveTheTargetAsItWas) {
   TJwsData good;
   ASSERT_TRUE(good.ReadFromMemory(Part(700, [](JwwBuilder& b) {
-                                    for (int i = 0; i < 50; ++i) b.text({.att = Att(), .str = u"部品"});
+                                    for (int i = 0; i < 50; ++i) b.text({.att = Att(), .strFontName = {}, .str = u"部品"});
                                   }).build()));
   const struct {
     const char* name;
@@ -150,19 +146,15 @@ TEST(JwsWriter, FailuresLeaveTheTargetAsItWas) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
-    const fs::path target = dir.path() / "部品.JWS";
-    std::ofstream(target, std::ios::binary).write("old", 3);
     TJwsData d = good;
-    int32_t ver = 700;
-    c.set(d, FileFaults, ver);
-    EXPECT_FALSE(d.FileOut(FromPath(target), ver));
-    FileFaults = TFileFaults{};
+    ExpectTargetKept("部品.JWS", [&](const std::u16string& path) {
+      int32_t ver = 700;
+      c.set(d, FileFaults, ver);
+      const bool ok = d.FileOut(path, ver);
+      FileFaults = TFileFaults{};
+      return ok;
+    });
     EXPECT_EQ(d.LastSave.message, c.message);
-    std::vector<uint8_t> now;
-    ASSERT_TRUE(ReadFileBytes(FromPath(target), now));
-    EXPECT_EQ(now, (std::vector<uint8_t>{'o', 'l', 'd'}));
-    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"部品.JWS"});
   }
   TempDir dir;
   const std::u16string path = FromPath(dir.path() / "new.jws");
