@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace zv {
@@ -25,6 +26,7 @@ class TJwwOutput {
   // Everything written, when there is no file; the part not handed on yet
   // otherwise.
   const std::vector<uint8_t>& Bytes() const { return buf_; }
+  std::vector<uint8_t> TakeBytes() { return std::move(buf_); }
   // Bytes written so far, handed on or not.
   uint64_t Size() const { return handed_ + buf_.size(); }
 

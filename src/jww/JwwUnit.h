@@ -351,7 +351,7 @@ template <class W>
 bool TJwwObjectStore::SaveMemory(std::vector<uint8_t>& data, W&& write) {
   TJwwOutput out;
   if (!write(out)) return false;
-  data = out.Bytes();
+  data = out.TakeBytes();
   return true;
 }
 

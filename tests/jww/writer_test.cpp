@@ -295,10 +295,7 @@ TEST_F(JwwWriter, DowngradeMapsSxfValuesAndExpandsDimensions) {
   }
   TJwwOutput out;
   ASSERT_TRUE(d.WriteObjectStream(out, 400, 700, TJwwTextPolicy::Jww, 0));
-  const auto w = want.stream();
-  const auto& o = out.Bytes();
-  const auto at = std::mismatch(o.begin(), o.end(), w.begin(), w.end());
-  EXPECT_EQ(o, w) << "at " << (at.first - o.begin());
+  EXPECT_EQ(out.Bytes(), want.stream());
   const TJwwData r = Reread(d, 400);
   EXPECT_EQ(r.Enthd.n1, 5 + 12);
   EXPECT_EQ(r.EntTen[2].bKariten, 1u);
@@ -576,6 +573,11 @@ TEST_F(JwwWriter, CarriedFiles) {
   TJwwData d;
   ASSERT_TRUE(Read(d, file, dir));
   fs::remove(dir.path() / "gone.png");
+  // "../up.png" would reach a file outside the image folder.
+  fs::create_directory(dir.path() / "images");
+  for (const char* f : {"z.png", "A.PNG.gz", "b.png", "a.png"}) fs::rename(dir.path() / f, dir.path() / "images" / f);
+  std::ofstream(dir.path() / "up.png") << "outside";
+  d.BindImageFolder = dir.folder() + u"images/";
   const TJwwData r = Reread(d, 700);
   ASSERT_EQ(r.BindImageN, 2);
   EXPECT_EQ(r.BindImage[0], (TBindImageType{u"A.PNG.gz", 3, false}));
@@ -659,6 +661,10 @@ TEST_F(JwwWriter, FailuresLeaveTheTargetAsItWas) {
     EXPECT_EQ(now, old);
     EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"target.jww"});
   }
+  // A folder that does not exist: nothing to create the file in.
+  TJwwData none = good;
+  EXPECT_FALSE(none.FileOut(u"/nonexistent-folder/t.jww", 700));
+  EXPECT_EQ(none.LastSave.message, "Cannot create file");
   // The string of 65535 bytes still fits.
   TJwwData d = good;
   d.EntLay[3].aStrLayName.assign(65535, u'a');
