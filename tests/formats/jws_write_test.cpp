@@ -165,9 +165,9 @@ TEST(JwsWriter, FailuresLeaveTheTargetAsItWas) {
 }
 
 // Every real part written at its own version reads back equal, and written
-// again gives the same bytes. The bytes equal the original for the parts
-// whose definitions are all inserted somewhere (the writer leaves out the
-// others) and whose texts need no trimming.
+// again gives the same bytes. The bytes equal the original exactly for the
+// parts whose definitions are all inserted somewhere: the writer leaves out
+// the others and renumbers the rest.
 TEST(JwsWriter, RealPartsWrittenAtTheirOwnVersionReadBackEqual) {
   int same = 0;
   for (const auto& f : JwsFixtures()) {
