@@ -1,11 +1,18 @@
 // What every read must leave in a JWW document, whatever the input: lists
-// and counts in step, every order entry inside its list, a sound block tree.
-// Aborts on a violation so that the fuzzer reports it.
+// and counts in step, every order entry inside its list, a sound block tree;
+// and what writing a completely read document back must give. Aborts on a
+// violation so that the fuzzer reports it.
 #pragma once
 
 #include "jww/JwwUnit.h"
+#include "kernel/UnitVal.h"
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
+#include <span>
+#include <string_view>
+#include <vector>
 
 namespace zv::fuzz {
 
@@ -53,6 +60,73 @@ inline void RequireSound(const TJwwObjectStore& d) {
     Require(static_cast<size_t>(n.parent) < i && n.level == d.EntBlockTree[n.parent].level + 1);
     for (int32_t p = n.parent; p >= 0; p = d.EntBlockTree[p].parent)
       Require(n.defno < 0 || d.EntBlockTree[p].defno != n.defno);
+  }
+}
+
+// --- Writing back ---------------------------------------------------------
+
+inline bool Same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+// A text holding "^m" (an image text may change its size when written).
+inline bool HoldsCaretM(const TJwwObjectStore& d) {
+  auto any = [](const std::vector<TEntJwwMoji>& v, int32_t n) {
+    for (int32_t i = 0; i < n && i < static_cast<int32_t>(v.size()); ++i)
+      if (v[i].str.find(u"^m") != std::u16string::npos) return true;
+    return false;
+  };
+  bool found = any(d.EntMoji, d.EntMojiN);
+  for (const auto& def : d.EntBlockDef) found = found || any(def.mMoji, def.mMojiN);
+  return found;
+}
+
+template <class Doc>
+std::array<double, 4> Extent(const Doc& d) {
+  ZahyoMinX = ZahyoMinY = -200.0;
+  ZahyoMaxX = ZahyoMaxY = 200.0;
+  d.GetMinMaxZahyo();
+  return {ZahyoMinX, ZahyoMinY, ZahyoMaxX, ZahyoMaxY};
+}
+
+inline void RequireSameTree(const TJwwObjectStore& a, const TJwwObjectStore& b) {
+  Require(a.EntBlockTreeN == b.EntBlockTreeN);
+  for (int32_t i = 0; i < a.EntBlockTreeN; ++i) {
+    const TEntJwwBlockTree &m = a.EntBlockTree[i], &n = b.EntBlockTree[i];
+    Require(m.level == n.level && m.parent == n.parent && (m.defno < 0) == (n.defno < 0));
+    for (auto [p, q] : {std::pair{m.x, n.x}, {m.y, n.y}, {m.r1, n.r1}, {m.r2, n.r2}, {m.r3, n.r3},
+                        {m.r4, n.r4}})
+      Require(Same(p, q));
+  }
+}
+
+// When Doc reads data completely, it is written at the version it was read
+// from and read again. The write may fail only for a text that the file
+// cannot hold (Shift-JIS, length); otherwise the copy reads completely as
+// version written(read version), with the same object counts, block tree
+// and extent (compared only without "^m" in a text).
+template <class Doc>
+void RequireWriteBack(std::span<const uint8_t> data, int32_t (*written)(int32_t ver)) {
+  Doc d;
+  d.Limits.maxTreeNodes = 200000;
+  if (!d.ReadFromMemory(data)) return;
+  std::vector<uint8_t> out;
+  const int32_t v = d.Enthd.jwVer;
+  if (!d.WriteToMemory(out, v)) {
+    const std::string_view m = d.LastSave.message;
+    Require(m == "Text not representable in Shift-JIS" || m == "Text longer than 65535 bytes");
+    return;
+  }
+  Doc r;
+  r.Limits = d.Limits;
+  Require(r.ReadFromMemory(out));
+  RequireSound(r);
+  Require(r.Enthd.jwVer == written(v));
+  Require(r.EntLineN == d.EntLineN && r.EntEnkoN == d.EntEnkoN && r.EntTenN == d.EntTenN &&
+          r.EntMojiN == d.EntMojiN && r.EntSunpoN == d.EntSunpoN && r.EntSolidN == d.EntSolidN &&
+          r.EntBlockN == d.EntBlockN && r.EntBlockDefN == d.EntBlockNum);
+  RequireSameTree(d, r);
+  if (!HoldsCaretM(d)) {
+    const auto a = Extent(d), b = Extent(r);
+    for (int k = 0; k < 4; ++k) Require(Same(a[k], b[k]));
   }
 }
 

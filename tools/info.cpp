@@ -1,7 +1,9 @@
-// zv-info FILE: reads a JWW drawing and prints, as one JSON object, what the
-// reader made of it and the drawing's extent (the start extent of the window
-// when it holds no object). Exit status 0 when the read succeeded, 1 when it
+// zv-info FILE: reads a JWW or JWS drawing (told apart by its first bytes)
+// and prints, as one JSON object, its format, what the reader made of it and
+// the drawing's extent (for a JWW drawing without objects the start extent of
+// the window; a JWS drawing's starts at its base point). Exit status 0 when the read succeeded, 1 when it
 // failed, 2 for a usage error.
+#include "formats/JwsUnit.h"
 #include "jww/JwwUnit.h"
 #include "kernel/UnitVal.h"
 #include "platform/Files.h"
@@ -36,23 +38,17 @@ std::string JsonNumber(double v) {
   return std::string(buf, r.ptr);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: zv-info FILE\n");
-    return 2;
-  }
-  zv::TJwwData d;
-  d.BindImageExr = true;  // count the carried files without writing them
-  const bool ok = d.FileIn(zv::FromUtf8(argv[1]));
+// The JSON object of one read document.
+template <class Doc>
+std::string Describe(const char* format, const Doc& d, bool ok) {
   const std::pair<const char*, int32_t> counts[] = {
       {"EntLineN", d.EntLineN},         {"EntEnkoN", d.EntEnkoN},
       {"EntTenN", d.EntTenN},           {"EntMojiN", d.EntMojiN},
       {"EntSunpoN", d.EntSunpoN},       {"EntSolidN", d.EntSolidN},
       {"EntBlockN", d.EntBlockN},       {"EntBlockDefN", d.EntBlockDefN},
       {"EntBlockTreeN", d.EntBlockTreeN}, {"BindImageN", d.BindImageN}};
-  std::string out = "{\"version\": " + std::to_string(d.Enthd.jwVer) +
+  std::string out = std::string("{\"format\": \"") + format +
+                    "\", \"version\": " + std::to_string(d.Enthd.jwVer) +
                     ", \"ok\": " + (ok ? "true" : "false") +
                     ", \"message\": " + JsonString(d.LastLoad.message);
   for (const auto& [key, value] : counts)
@@ -62,7 +58,28 @@ int main(int argc, char** argv) {
   d.GetMinMaxZahyo();
   out += ", \"extent\": [" + JsonNumber(zv::ZahyoMinX) + ", " + JsonNumber(zv::ZahyoMinY) + ", " +
          JsonNumber(zv::ZahyoMaxX) + ", " + JsonNumber(zv::ZahyoMaxY) + "]";
-  out += "}\n";
+  return out + "}\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: zv-info FILE\n");
+    return 2;
+  }
+  const std::u16string path = zv::FromUtf8(argv[1]);
+  std::string out;
+  bool ok;
+  if (zv::TJwsData jws; jws.FileCheck(path)) {
+    ok = jws.FileIn(path);
+    out = Describe("JWS", jws, ok);
+  } else {
+    zv::TJwwData d;
+    d.BindImageExr = true;  // count the carried files without writing them
+    ok = d.FileIn(path);
+    out = Describe("JWW", d, ok);
+  }
   std::fputs(out.c_str(), stdout);
   return ok ? 0 : 1;
 }

@@ -1,19 +1,20 @@
-// zv-render A.jww [B.jww] OUT.png [--size WxH] [--color1 NAME] [--color2 NAME]
+// zv-render A [B] OUT.png [--size WxH] [--color1 NAME] [--color2 NAME]
 //           [--opacity1 X] [--opacity2 X]
-// Shows one or two JWW drawings as the window shows them and writes that as
-// PNG: the attribute table set up as at start-up, drawing 1 (A) loaded and
-// the view fitted to its extent at the given size (default 1400x1000),
-// drawing 2 (B) loaded into that view; each load unpacks the carried files
-// into a temporary image folder (removed afterwards) and converts the
-// drawing's pens, line types and layers, so both layers use those of the
-// drawing loaded last. Each drawing is drawn into its own layer image, in its
-// pens or in the named colour of the window's colour lists ("Null": its
-// pens), and the two layers are blended over white at their opacities
-// (default 0.5 each, as at the window's first start; --opacity1 1
-// --opacity2 0 gives drawing 1's layer alone). Exit status 0 when the image
-// was written (a read that stopped early is reported and drawn as far as it
-// went), 1 when a drawing or the image could not be handled, 2 for a usage
-// error.
+// Shows one or two drawings (JWW drawings or JWS parts, told apart by their
+// first bytes) as the window shows them and writes that as PNG: the
+// attribute table set up as at start-up, drawing 1 (A) loaded and the view
+// fitted to its extent at the given size (default 1400x1000), drawing 2 (B)
+// loaded into that view; each load unpacks the carried files into a
+// temporary image folder (removed afterwards) and converts the drawing's
+// pens, line types and layers, so both layers use those of the drawing
+// loaded last. Each drawing is drawn into its own layer image, in its pens
+// or in the named colour of the window's colour lists ("Null": its pens),
+// and the two layers are blended over white at their opacities (default 0.5
+// each, as at the window's first start; --opacity1 1 --opacity2 0 gives
+// drawing 1's layer alone). Exit status 0 when the image was written (a read
+// that stopped early is reported and drawn as far as it went), 1 when a
+// drawing or the image could not be handled, 2 for a usage error.
+#include "formats/JwsUnit.h"
 #include "jww/JwwUnit.h"
 #include "kernel/GraUnit.h"
 #include "kernel/UnitGraAtt.h"
@@ -126,17 +127,26 @@ class ImageFolder {
   fs::path path_;
 };
 
-// A drawing with its own image folder, as the window holds drawing 1 and 2.
+// A drawing with its own image folder, as the window holds drawing 1 and 2;
+// a JWS part uses the folder for its image paths and carries no files.
 struct Drawing {
   ImageFolder images;
-  zv::TJwwData doc;
+  zv::TJwwData jww;
+  zv::TJwsData jws;
+  bool isJws = false;
   Drawing() {
-    doc.BindImageFolder = images.folder();
-    doc.BindImageExp = doc.BindImageExr = !doc.BindImageFolder.empty();
+    jww.BindImageFolder = jws.BindImageFolder = images.folder();
+    jww.BindImageExp = jww.BindImageExr = !jww.BindImageFolder.empty();
   }
   ~Drawing() {
-    doc.BindImageDeleteGzFile();
-    doc.BindImageDeleteNonGzFile();
+    jww.BindImageDeleteGzFile();
+    jww.BindImageDeleteNonGzFile();
+  }
+  void Draw(zv::TLayerImage& layer, std::optional<uint32_t> color) {
+    if (isJws)
+      zv::DrawLayer(layer, &jws, color);
+    else
+      zv::DrawLayer(layer, &jww, color);
   }
 };
 
@@ -148,26 +158,41 @@ void FitView() {
   ViewScale = v.scale;
 }
 
+template <class Doc>
+void Read(Doc& doc, const std::string& path) {
+  if (!doc.FileIn(zv::FromUtf8(path)))
+    std::fprintf(stderr, "zv-render: %s is damaged (%s); drawing what was read\n", path.c_str(),
+                 doc.LastLoad.message.c_str());
+}
+
 // Loads a drawing as the window does: read, carried files unpacked, pens,
-// line types and layers into the attribute table, the extent replaced.
+// line types and layers into the attribute table, the extent replaced. A
+// JWS part resets pens and line types to the defaults.
 bool Load(const std::string& path, Drawing& d, zv::TPenSwitches& sw) {
   using namespace zv;
   const std::u16string in = FromUtf8(path);
-  if (!d.doc.FileCheck(in)) {
-    std::fprintf(stderr, "zv-render: %s is not a JWW drawing\n", path.c_str());
+  d.isJws = d.jws.FileCheck(in);
+  if (!d.isJws && !d.jww.FileCheck(in)) {
+    std::fprintf(stderr, "zv-render: %s is not a JWW or JWS drawing\n", path.c_str());
     return false;
   }
   CurFileName = in;
   CurFileDate = FileModTime(in).value_or(NowSeconds());
-  if (!d.doc.FileIn(in))
-    std::fprintf(stderr, "zv-render: %s is damaged (%s); drawing what was read\n", path.c_str(),
-                 d.doc.LastLoad.message.c_str());
-  if (!d.doc.BindImageExplode())
+  if (d.isJws) {
+    Read(d.jws, path);
+    JwsFileColorSet(*GAtt, sw);
+    JwsFileLtypeSet(*GAtt, sw);
+    d.jws.SetGAttLayer();
+    d.jws.GetMinMaxZahyo();
+    return true;
+  }
+  Read(d.jww, path);
+  if (!d.jww.BindImageExplode())
     std::fprintf(stderr, "zv-render: a file carried in %s could not be unpacked\n", path.c_str());
-  JwwFileColorSet(*GAtt, d.doc, sw);
-  JwwFileLtypeSet(*GAtt, d.doc, sw);
-  d.doc.SetGAttLayer();
-  d.doc.GetMinMaxZahyo();
+  JwwFileColorSet(*GAtt, d.jww, sw);
+  JwwFileLtypeSet(*GAtt, d.jww, sw);
+  d.jww.SetGAttLayer();
+  d.jww.GetMinMaxZahyo();
   return true;
 }
 
@@ -195,7 +220,7 @@ int Render(const Options& o) {
   std::unique_ptr<TLayerImage> images[2];
   for (int n = 0; n < 2; ++n) {
     images[n] = std::make_unique<TLayerImage>(ViewW, ViewH, true);
-    DrawLayer(*images[n], &drawings[n].doc, o.layers[n].color);
+    drawings[n].Draw(*images[n], o.layers[n].color);
   }
   const QImage out = ComposeLayers(images[0]->Image(), o.layers[0].opacity,
                                    images[1]->Image(), o.layers[1].opacity);
@@ -212,7 +237,7 @@ int main(int argc, char** argv) {
   Options o;
   if (!ParseArgs(argc, argv, o)) {
     std::fprintf(stderr,
-                 "usage: zv-render A.jww [B.jww] OUT.png [--size WxH] [--color1 NAME]\n"
+                 "usage: zv-render A [B] OUT.png [--size WxH] [--color1 NAME]\n"
                  "                 [--color2 NAME] [--opacity1 X] [--opacity2 X]\n");
     return 2;
   }

@@ -6,6 +6,7 @@
 // was partial (nothing is written then) or the write failed; 2 for a usage
 // error or an input that cannot be read. A failure prints one line on
 // stderr with the reason.
+#include "formats/JwsUnit.h"
 #include "jww/JwwUnit.h"
 #include "platform/Files.h"
 
@@ -59,6 +60,7 @@ struct Format {
 };
 const Format kFormats[] = {
     {"JwwData.", Save<zv::TJwwData>},
+    {"JwsData", Save<zv::TJwsData>},
 };
 
 const Format* FormatOf(const std::vector<uint8_t>& data) {

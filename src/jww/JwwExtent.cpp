@@ -140,17 +140,18 @@ void AddLists(ExtentSink& k, const jwwdraw::Lists& l) {
 
 }  // namespace
 
+double TJwwObjectStore::LayerScale(double adScale) {
+  const double sc = 1.0 / adScale;
+  return std::isfinite(sc) && sc > 0.0 ? sc : 1.0;
+}
+
 void TJwwData::SetGAttLayer() const {
   if (!GAtt) return;
   GAtt->SetDefaultLayer();
   for (int32_t n = 0; n < 256; ++n) {
     const TEntJwwLayerGroup& g = EntLgrp[n / 16];
-    // A group scale of 0 (or one that is not finite) has no usable
-    // reciprocal: the layer keeps scale 1.0.
-    double sc = 1.0 / g.adScale;
-    if (!(std::isfinite(sc) && sc > 0.0)) sc = 1.0;
-    GAtt->SetAttrLayer(n, LayerState(g.anGLay, EntLay[n].aanLay), sc, g.aStrGLayName,
-                       EntLay[n].aStrLayName);
+    GAtt->SetAttrLayer(n, LayerState(g.anGLay, EntLay[n].aanLay), LayerScale(g.adScale),
+                       g.aStrGLayName, EntLay[n].aStrLayName);
   }
 }
 

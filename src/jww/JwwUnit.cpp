@@ -74,8 +74,7 @@ bool TJwwObjectStore::ReadAfterHeader(ByteCursor& c, int32_t ver, int32_t& n1, i
   return ok && tree;
 }
 
-bool TJwwData::LoadFile(std::u16string_view FName, std::vector<uint8_t>& data) {
-  DataInit();
+bool TJwwObjectStore::ReadWholeFile(std::u16string_view FName, std::vector<uint8_t>& data) {
   try {
     if (ReadFileBytes(FName, data)) return true;
     NoteFailure("Cannot open file", 0);
@@ -83,6 +82,11 @@ bool TJwwData::LoadFile(std::u16string_view FName, std::vector<uint8_t>& data) {
     NoteFailure("Out of memory", 0);
   }
   return false;
+}
+
+bool TJwwData::LoadFile(std::u16string_view FName, std::vector<uint8_t>& data) {
+  DataInit();
+  return ReadWholeFile(FName, data);
 }
 
 bool TJwwData::FileIn(std::u16string_view FName) {

@@ -169,6 +169,9 @@ class TJwwObjectStore {
 
   // The scale of layer group g; 1.0 for a group the table does not hold.
   double GroupScale(int32_t g) const;
+  // The layer scale of a group scale: its reciprocal, or 1.0 when that is
+  // not a finite positive number (a scale of 0, for one).
+  static double LayerScale(double adScale);
   // The image path of an image text: "%temp%" stands for BindImageFolder.
   std::u16string ImagePath(std::u16string_view path) const;
 
@@ -228,6 +231,17 @@ class TJwwObjectStore {
   bool ReadAfterHeader(ByteCursor& c, int32_t ver, int32_t& n1, int32_t& n2, int64_t zmax,
                        bool carried);
   void NoteFailure(const char* message, size_t offset);
+  // The whole file into data; false, with the failure noted, when it cannot
+  // be read.
+  bool ReadWholeFile(std::u16string_view FName, std::vector<uint8_t>& data);
+  // A whole file written by write(out) through a temporary file renamed over
+  // FName (or into data); true only when write answered true and every byte
+  // reached the file. write leaves the reason of its own failures in
+  // LastSave.
+  template <class W>
+  bool SaveFile(std::u16string_view FName, W&& write);
+  template <class W>
+  bool SaveMemory(std::vector<uint8_t>& data, W&& write);
   // Grows the drawing extent by every point of every object, the members of
   // each block-tree node seen through the node included. Unless seeded, the
   // first finite point starts the extent.
@@ -316,5 +330,29 @@ class TJwwData : public TJwwObjectStore {
 
 // One plain file-name component: not empty, not "." or "..", no "/" or "\".
 bool IsSafeBindName(std::u16string_view name);
+
+template <class W>
+bool TJwwObjectStore::SaveFile(std::u16string_view FName, W&& write) {
+  TSafeFileWriter file(FName);
+  if (!file.Ok()) {
+    LastSave.message = "Cannot create file";
+    return false;
+  }
+  TJwwOutput out(&file);
+  if (!write(out)) return false;  // the writer removes its file
+  if (!out.Finish() || !file.Commit()) {
+    LastSave.message = kFileIOError;
+    return false;
+  }
+  return true;
+}
+
+template <class W>
+bool TJwwObjectStore::SaveMemory(std::vector<uint8_t>& data, W&& write) {
+  TJwwOutput out;
+  if (!write(out)) return false;
+  data = out.TakeBytes();
+  return true;
+}
 
 }  // namespace zv

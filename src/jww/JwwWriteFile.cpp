@@ -91,18 +91,7 @@ bool TJwwData::FileOut(std::u16string_view FName, int32_t Ver) {
     LastSave.message = "JWW-Version Error";
     return false;
   }
-  TSafeFileWriter file(FName);
-  if (!file.Ok()) {
-    LastSave.message = "Cannot create file";
-    return false;
-  }
-  TJwwOutput out(&file);
-  if (!WriteFile(out, Ver)) return false;  // the writer removes its file
-  if (!out.Finish() || !file.Commit()) {
-    LastSave.message = kFileIOError;
-    return false;
-  }
-  return true;
+  return SaveFile(FName, [&](TJwwOutput& out) { return WriteFile(out, Ver); });
 }
 
 bool TJwwData::WriteToMemory(std::vector<uint8_t>& data, int32_t Ver) {
@@ -112,10 +101,7 @@ bool TJwwData::WriteToMemory(std::vector<uint8_t>& data, int32_t Ver) {
     LastSave.message = "JWW-Version Error";
     return false;
   }
-  TJwwOutput out;
-  if (!WriteFile(out, Ver)) return false;
-  data = out.TakeBytes();
-  return true;
+  return SaveMemory(data, [&](TJwwOutput& out) { return WriteFile(out, Ver); });
 }
 
 bool TJwwData::WriteFile(TJwwOutput& out, int32_t Ver) {

@@ -35,7 +35,10 @@ TViewBox FitExtentView(double w, double h, double bai, double px, double py) {
   return {cx - hw, cy - hh, cx + hw, cy + hh, s};
 }
 
-void DrawLayer(TLayerImage& layer, TJwwData* doc, std::optional<uint32_t> oneColour) {
+namespace {
+
+template <class Doc>
+void DrawDocument(TLayerImage& layer, const Doc* doc, std::optional<uint32_t> oneColour) {
   delete Graph;
   Graph = new TGraph(&layer.Canvas());
   layer.Canvas().BeginScene();
@@ -49,6 +52,16 @@ void DrawLayer(TLayerImage& layer, TJwwData* doc, std::optional<uint32_t> oneCol
   layer.Canvas().BeginScene();
   doc->GLDrawALL();
   layer.Canvas().EndScene();
+}
+
+}  // namespace
+
+void DrawLayer(TLayerImage& layer, TJwwData* doc, std::optional<uint32_t> oneColour) {
+  DrawDocument(layer, doc, oneColour);
+}
+
+void DrawLayer(TLayerImage& layer, TJwsData* doc, std::optional<uint32_t> oneColour) {
+  DrawDocument(layer, doc, oneColour);
 }
 
 void ComposeLayers(QPainter& p, const QRect& area, const QImage& im1, double o1,

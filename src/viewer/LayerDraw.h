@@ -5,6 +5,7 @@
 // each at its own opacity. The window and zv-render both go through here.
 #pragma once
 
+#include "formats/JwsUnit.h"
 #include "jww/JwwUnit.h"
 #include "platform/qt/QtCanvas.h"
 
@@ -49,6 +50,7 @@ TViewBox FitExtentView(double w, double h, double bai = 1.0, double px = 0.0, do
 // object or block definition, the layer's one-colour mode is set (nothing:
 // the drawing's own pens) and the drawing is drawn at the current view.
 void DrawLayer(TLayerImage& layer, TJwwData* doc, std::optional<uint32_t> oneColour);
+void DrawLayer(TLayerImage& layer, TJwsData* doc, std::optional<uint32_t> oneColour);
 
 // The white base, then layer 1 at opacity o1, then layer 2 at opacity o2, in
 // the painter's rectangle area. A null image is no layer.

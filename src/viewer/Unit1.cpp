@@ -212,18 +212,23 @@ void TForm1::CreateAttributeTable() {
 }
 
 // The documents, created in this order: JwcData, JwkData, JwwData1,
-// JwwData2, JwsData, and freed in the same order. The JWC, JWK and JWS
-// documents come with their formats.
+// JwwData2, JwsData, and freed in the same order. The JWC and JWK documents
+// come with their formats.
 void TForm1::CreateDocuments() {
+  // JwcData, JwkData
   JwwData1 = new TJwwData();
   JwwData2 = new TJwwData();
+  JwsData = new TJwsData();
 }
 
 void TForm1::FreeDocuments() {
+  // JwcData, JwkData
   delete JwwData1;
   JwwData1 = nullptr;
   delete JwwData2;
   JwwData2 = nullptr;
+  delete JwsData;
+  JwsData = nullptr;
 }
 
 // The image folders of drawing 1 and 2, into which the reader writes the
@@ -236,6 +241,10 @@ void TForm1::CreateImageFolders() {
     doc->BindImageExr = true;
     MakeFolder(doc->BindImageFolder);
   }
+  // The JWS document shares drawing 1's folder and never extracts.
+  JwsData->BindImageFolder = JwwData1->BindImageFolder;
+  JwsData->BindImageExp = false;
+  JwsData->BindImageExr = false;
 }
 
 // Per drawing: its carried files go, then its folder when nothing else is

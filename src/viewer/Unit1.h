@@ -5,6 +5,7 @@
 // creation and writes it back at once and again at close.
 #pragma once
 
+#include "formats/JwsUnit.h"
 #include "jww/JwwUnit.h"
 #include "viewer/Controls.h"
 #include "viewer/PenConvert.h"
@@ -171,9 +172,12 @@ class TForm1 : public QWidget, public TPenSwitches {
   int loadCount_ = 0;
 };
 
-// The window, while it exists, and the documents it owns: drawing 1 and 2.
+// The window, while it exists, and the documents it owns: drawing 1 and 2,
+// and one document of each further format, which nothing loads or draws.
 inline TForm1* Form1 = nullptr;
+// JwcData and JwkData come here, before the drawings.
 inline TJwwData* JwwData1 = nullptr;
 inline TJwwData* JwwData2 = nullptr;
+inline TJwsData* JwsData = nullptr;
 
 }  // namespace zv

@@ -1,6 +1,9 @@
 // zv-render shows two drawings as the window does: the same drawings, colours
 // and opacities give the same pixels as the window's drawing area; wrong
 // arguments and files that are not drawings are refused.
+// First: the builder has a member named emit, which Qt's headers define away.
+#include "support/JwsBuilder.h"
+
 #include "ViewerHarness.h"
 
 #include <QProcess>
@@ -38,6 +41,7 @@ class RenderToolTest : public QObject {
  private slots:
   void initTestCase();
   void composesAsTheWindowDoes();
+  void drawsAJwsPartWithItsBasePointCircle();
   void refusesWhatItCannotUse();
 };
 
@@ -82,6 +86,35 @@ void RenderToolTest::composesAsTheWindowDoes() {
   for (int dy = -1; dy <= 1; ++dy)
     darkest = std::min(darkest, qRed(alone.pixel(origin.toPoint() + QPoint(60, dy))));
   QVERIFY(darkest < 40);  // the line in its pen colour, not blended
+}
+
+// A part whose base point lies above its one line: the view fits both, the
+// line is drawn in its pen and the base point gets a hollow red circle.
+void RenderToolTest::drawsAJwsPartWithItsBasePointCircle() {
+  zv::test::TempFolder dir;
+  zv::test::JwsBuilder part(700);
+  part.header.hd.BasePoint_y = 50;
+  part.objects.line(Line(-100, -50, 100, -50, 2));
+  const auto bytes = part.build();
+  dir.Write("PART.JWS", QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                   static_cast<qsizetype>(bytes.size())));
+  const QString out = dir.File("out.png");
+  QCOMPARE(Run({dir.File("PART.JWS"), out, "--size", "200x200", "--opacity1", "1", "--opacity2", "0"}),
+           0);
+  const QImage img(out);
+  // Scale 0.9 about the origin: the base point at (100, 55), the line at y 145.
+  auto red = [&](QPoint at) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const QRgb p = img.pixel(at + QPoint(dx, dy));
+        if (qRed(p) > 200 && qGreen(p) < 100 && qBlue(p) < 100) return true;
+      }
+    return false;
+  };
+  for (const QPoint ring : {QPoint(100, 50), QPoint(105, 55), QPoint(100, 60), QPoint(95, 55)})
+    QVERIFY2(red(ring), qPrintable(QStringLiteral("%1,%2").arg(ring.x()).arg(ring.y())));
+  QCOMPARE(img.pixel(100, 55), 0xFFFFFFFFu);
+  QVERIFY(qRed(img.pixel(100, 145)) < 128 || qRed(img.pixel(100, 144)) < 128);
 }
 
 void RenderToolTest::refusesWhatItCannotUse() {

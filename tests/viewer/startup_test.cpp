@@ -33,6 +33,7 @@ class StartupTest : public QObject {
   void showClearsTheStatusAndHidesTheSelection();
   void layerImagesAreBlendedByTheirOwnOpacities();
   void imageFoldersAreCreatedAndRemovedWhenEmpty();
+  void documentsLiveAsLongAsTheWindow();
   void closeDeletesTheCarriedFilesOfBothDrawings();
   void sigtermClosesTheWindowAndWritesTheSettings();
 
@@ -233,6 +234,22 @@ void StartupTest::imageFoldersAreCreatedAndRemovedWhenEmpty() {
   }
   QVERIFY(!dir.Exists("TEMP1"));
   QVERIFY(dir.Exists("TEMP2/left.png"));
+}
+
+// The documents exist from start-up to close; the JWS document looks for
+// images in drawing 1's folder and extracts nothing.
+void StartupTest::documentsLiveAsLongAsTheWindow() {
+  ProgramFolder dir;
+  {
+    TForm1 form(dir.Exe());
+    QVERIFY(zv::JwwData1 && zv::JwwData2 && zv::JwsData);
+    QCOMPARE(zv::JwsData->BindImageFolder, dir.File("TEMP1/").toStdU16String());
+    QVERIFY(!zv::JwsData->BindImageExp && !zv::JwsData->BindImageExr);
+    QCOMPARE(zv::JwsData->EntNo.size(), 0u);
+    form.close();
+    QVERIFY(!zv::JwwData1 && !zv::JwwData2 && !zv::JwsData);
+  }
+  QVERIFY(!dir.Exists("TEMP1"));
 }
 
 void StartupTest::closeDeletesTheCarriedFilesOfBothDrawings() {
