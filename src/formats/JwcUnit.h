@@ -66,6 +66,7 @@ struct TEntJwcHeader {
 
   std::vector<std::u16string> para;  // the fields of the header line read last
   float dataUnit = 1.0f;             // millimetres per stored unit
+  bool operator==(const TEntJwcHeader&) const = default;
 };
 
 class TJwcData {

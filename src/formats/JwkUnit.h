@@ -27,6 +27,7 @@ struct TEntJwkHeader {
   int32_t strSpace = 0;        // bytes of the string buffer
   float scale = 1.0f;          // stored units per drawing unit
   std::vector<std::u16string> para;  // the fields of header line 2
+  bool operator==(const TEntJwkHeader&) const = default;
 };
 
 class TJwkData {
