@@ -5,6 +5,8 @@
 // creation and writes it back at once and again at close.
 #pragma once
 
+#include "formats/JwcUnit.h"
+#include "formats/JwkUnit.h"
 #include "jww/JwwUnit.h"
 #include "viewer/Controls.h"
 #include "viewer/PenConvert.h"
@@ -171,8 +173,11 @@ class TForm1 : public QWidget, public TPenSwitches {
   int loadCount_ = 0;
 };
 
-// The window, while it exists, and the documents it owns: drawing 1 and 2.
+// The window, while it exists, and the documents it owns: a JWC drawing and
+// a JWK symbol (never loaded or drawn), drawing 1 and 2.
 inline TForm1* Form1 = nullptr;
+inline TJwcData* JwcData = nullptr;
+inline TJwkData* JwkData = nullptr;
 inline TJwwData* JwwData1 = nullptr;
 inline TJwwData* JwwData2 = nullptr;
 
