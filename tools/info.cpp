@@ -1,7 +1,10 @@
-// zv-info FILE: reads a JWW drawing and prints, as one JSON object, what the
+// zv-info FILE: reads a JWW drawing, a JWC drawing or a JWK symbol (told
+// apart by their first bytes) and prints, as one JSON object, what the
 // reader made of it and the drawing's extent (the start extent of the window
 // when it holds no object). Exit status 0 when the read succeeded, 1 when it
 // failed, 2 for a usage error.
+#include "formats/JwcUnit.h"
+#include "formats/JwkUnit.h"
 #include "jww/JwwUnit.h"
 #include "kernel/UnitVal.h"
 #include "platform/Files.h"
@@ -9,6 +12,9 @@
 #include <charconv>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -36,6 +42,35 @@ std::string JsonNumber(double v) {
   return std::string(buf, r.ptr);
 }
 
+// The drawing extent after GetMinMaxZahyo, from the window's start extent.
+template <class Doc>
+std::string ExtentJson(const Doc& d) {
+  zv::ZahyoMinX = zv::ZahyoMinY = -200.0;
+  zv::ZahyoMaxX = zv::ZahyoMaxY = 200.0;
+  d.GetMinMaxZahyo();
+  return "\"extent\": [" + JsonNumber(zv::ZahyoMinX) + ", " + JsonNumber(zv::ZahyoMinY) + ", " +
+         JsonNumber(zv::ZahyoMaxX) + ", " + JsonNumber(zv::ZahyoMaxY) + "]";
+}
+
+// A JWC drawing or a JWK symbol: its kind, the result, the objects read and
+// (JWC) the number of virtual points.
+template <class Doc>
+int PrintJwcFamily(const char* format, std::u16string_view path) {
+  zv::JWC_def_init();
+  Doc d;
+  const bool ok = d.FileIn(path);
+  std::string out = std::string("{\"format\": \"") + format + "\", \"ok\": " +
+                    (ok ? "true" : "false") + ", \"message\": " + JsonString(d.LastError);
+  for (const auto& [key, value] : {std::pair{"lineN", d.lineN}, std::pair{"arcN", d.arcN},
+                                   std::pair{"mojiN", d.mojiN}, std::pair{"tenN", d.tenN}})
+    out += std::string(", \"") + key + "\": " + std::to_string(value);
+  if constexpr (std::is_same_v<Doc, zv::TJwcData>)
+    out += ", \"vtenCount\": " + std::to_string(d.Enthd.vtenCount);
+  out += ", " + ExtentJson(d) + "}\n";
+  std::fputs(out.c_str(), stdout);
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,9 +78,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: zv-info FILE\n");
     return 2;
   }
+  const std::u16string path = zv::FromUtf8(argv[1]);
+  if (zv::TJwcData().FileCheck(path)) return PrintJwcFamily<zv::TJwcData>("JWC", path);
+  if (zv::TJwkData().FileCheck(path)) return PrintJwcFamily<zv::TJwkData>("JWK", path);
   zv::TJwwData d;
   d.BindImageExr = true;  // count the carried files without writing them
-  const bool ok = d.FileIn(zv::FromUtf8(argv[1]));
+  const bool ok = d.FileIn(path);
   const std::pair<const char*, int32_t> counts[] = {
       {"EntLineN", d.EntLineN},         {"EntEnkoN", d.EntEnkoN},
       {"EntTenN", d.EntTenN},           {"EntMojiN", d.EntMojiN},
@@ -57,12 +95,7 @@ int main(int argc, char** argv) {
                     ", \"message\": " + JsonString(d.LastLoad.message);
   for (const auto& [key, value] : counts)
     out += std::string(", \"") + key + "\": " + std::to_string(value);
-  zv::ZahyoMinX = zv::ZahyoMinY = -200.0;
-  zv::ZahyoMaxX = zv::ZahyoMaxY = 200.0;
-  d.GetMinMaxZahyo();
-  out += ", \"extent\": [" + JsonNumber(zv::ZahyoMinX) + ", " + JsonNumber(zv::ZahyoMinY) + ", " +
-         JsonNumber(zv::ZahyoMaxX) + ", " + JsonNumber(zv::ZahyoMaxY) + "]";
-  out += "}\n";
+  out += ", " + ExtentJson(d) + "}\n";
   std::fputs(out.c_str(), stdout);
   return ok ? 0 : 1;
 }

@@ -1,19 +1,23 @@
-// zv-render A.jww [B.jww] OUT.png [--size WxH] [--color1 NAME] [--color2 NAME]
+// zv-render A [B] OUT.png [--size WxH] [--color1 NAME] [--color2 NAME]
 //           [--opacity1 X] [--opacity2 X]
-// Shows one or two JWW drawings as the window shows them and writes that as
+// Shows one or two drawings as the window shows them and writes that as
 // PNG: the attribute table set up as at start-up, drawing 1 (A) loaded and
 // the view fitted to its extent at the given size (default 1400x1000),
-// drawing 2 (B) loaded into that view; each load unpacks the carried files
-// into a temporary image folder (removed afterwards) and converts the
-// drawing's pens, line types and layers, so both layers use those of the
-// drawing loaded last. Each drawing is drawn into its own layer image, in its
-// pens or in the named colour of the window's colour lists ("Null": its
-// pens), and the two layers are blended over white at their opacities
-// (default 0.5 each, as at the window's first start; --opacity1 1
-// --opacity2 0 gives drawing 1's layer alone). Exit status 0 when the image
-// was written (a read that stopped early is reported and drawn as far as it
-// went), 1 when a drawing or the image could not be handled, 2 for a usage
-// error.
+// drawing 2 (B) loaded into that view. A and B are JWW drawings, JWC
+// drawings or JWK symbols, told apart by their first bytes. Each JWW load
+// unpacks the carried files into a temporary image folder (removed
+// afterwards) and converts the drawing's pens, line types and layers; a JWC
+// or JWK load resets the pens and line types to the defaults and sets up
+// the layers; so both layers use those of the drawing loaded last. Each
+// drawing is drawn into its own layer image, in its pens or in the named
+// colour of the window's colour lists ("Null": its pens), and the two layers
+// are blended over white at their opacities (default 0.5 each, as at the
+// window's first start; --opacity1 1 --opacity2 0 gives drawing 1's layer
+// alone). Exit status 0 when the image was written (a read that stopped
+// early is reported and drawn as far as it went), 1 when a drawing or the
+// image could not be handled, 2 for a usage error.
+#include "formats/JwcUnit.h"
+#include "formats/JwkUnit.h"
 #include "jww/JwwUnit.h"
 #include "kernel/GraUnit.h"
 #include "kernel/UnitGraAtt.h"
@@ -126,10 +130,14 @@ class ImageFolder {
   fs::path path_;
 };
 
-// A drawing with its own image folder, as the window holds drawing 1 and 2.
+// A drawing with its own image folder, as the window holds drawing 1 and 2,
+// or a JWC drawing or JWK symbol in its place.
 struct Drawing {
   ImageFolder images;
   zv::TJwwData doc;
+  zv::TJwcData jwc;
+  zv::TJwkData jwk;
+  int JwType = 3;  // as the window numbers the kinds: 1 JWC, 2 JWK, 3 JWW
   Drawing() {
     doc.BindImageFolder = images.folder();
     doc.BindImageExp = doc.BindImageExr = !doc.BindImageFolder.empty();
@@ -137,6 +145,19 @@ struct Drawing {
   ~Drawing() {
     doc.BindImageDeleteGzFile();
     doc.BindImageDeleteNonGzFile();
+  }
+  // A JWC drawing is drawn when it holds objects or virtual points; a symbol
+  // always shows its reference point.
+  void DrawInto(zv::TLayerImage& layer, std::optional<uint32_t> color) {
+    using zv::DrawLayer;
+    if (JwType == 1) {
+      const bool filled = jwc.lineN + jwc.arcN + jwc.mojiN + jwc.tenN > 0 || jwc.Enthd.vtenCount > 0;
+      DrawLayer(layer, filled, [this] { jwc.GLDrawALL(); }, color);
+    } else if (JwType == 2) {
+      DrawLayer(layer, true, [this] { jwk.GLDrawALL(); }, color);
+    } else {
+      DrawLayer(layer, &doc, color);
+    }
   }
 };
 
@@ -148,17 +169,41 @@ void FitView() {
   ViewScale = v.scale;
 }
 
+// A JWC drawing or JWK symbol: read, the default pens and line types, its
+// layers into the attribute table, the extent replaced.
+template <class Doc>
+void LoadJwcFamily(const std::string& path, const std::u16string& in, Doc& doc,
+                   const zv::TPenSwitches& sw) {
+  using namespace zv;
+  if (!doc.FileIn(in))
+    std::fprintf(stderr, "zv-render: %s is damaged (%s); drawing what was read\n", path.c_str(),
+                 doc.LastError.c_str());
+  JwcFileColorSet(*GAtt, sw);
+  JwcFileLtypeSet(*GAtt, sw);
+  doc.SetGAttLayer();
+  doc.GetMinMaxZahyo();
+}
+
 // Loads a drawing as the window does: read, carried files unpacked, pens,
 // line types and layers into the attribute table, the extent replaced.
 bool Load(const std::string& path, Drawing& d, zv::TPenSwitches& sw) {
   using namespace zv;
   const std::u16string in = FromUtf8(path);
-  if (!d.doc.FileCheck(in)) {
-    std::fprintf(stderr, "zv-render: %s is not a JWW drawing\n", path.c_str());
+  d.JwType = d.jwc.FileCheck(in) ? 1 : d.jwk.FileCheck(in) ? 2 : d.doc.FileCheck(in) ? 3 : 0;
+  if (d.JwType == 0) {
+    std::fprintf(stderr, "zv-render: %s is not a JWW, JWC or JWK drawing\n", path.c_str());
     return false;
   }
   CurFileName = in;
   CurFileDate = FileModTime(in).value_or(NowSeconds());
+  if (d.JwType == 1) {
+    LoadJwcFamily(path, in, d.jwc, sw);
+    return true;
+  }
+  if (d.JwType == 2) {
+    LoadJwcFamily(path, in, d.jwk, sw);
+    return true;
+  }
   if (!d.doc.FileIn(in))
     std::fprintf(stderr, "zv-render: %s is damaged (%s); drawing what was read\n", path.c_str(),
                  d.doc.LastLoad.message.c_str());
@@ -174,6 +219,7 @@ bool Load(const std::string& path, Drawing& d, zv::TPenSwitches& sw) {
 int Render(const Options& o) {
   using namespace zv;
   InitSharedStateStartValues(o.w, o.h);
+  JWC_def_init();
   JWW_def_init();
   TgraAttribute att;
   SetViewerDefaults(att, 0);
@@ -195,7 +241,7 @@ int Render(const Options& o) {
   std::unique_ptr<TLayerImage> images[2];
   for (int n = 0; n < 2; ++n) {
     images[n] = std::make_unique<TLayerImage>(ViewW, ViewH, true);
-    DrawLayer(*images[n], &drawings[n].doc, o.layers[n].color);
+    drawings[n].DrawInto(*images[n], o.layers[n].color);
   }
   const QImage out = ComposeLayers(images[0]->Image(), o.layers[0].opacity,
                                    images[1]->Image(), o.layers[1].opacity);
@@ -212,7 +258,7 @@ int main(int argc, char** argv) {
   Options o;
   if (!ParseArgs(argc, argv, o)) {
     std::fprintf(stderr,
-                 "usage: zv-render A.jww [B.jww] OUT.png [--size WxH] [--color1 NAME]\n"
+                 "usage: zv-render A [B] OUT.png [--size WxH] [--color1 NAME]\n"
                  "                 [--color2 NAME] [--opacity1 X] [--opacity2 X]\n");
     return 2;
   }

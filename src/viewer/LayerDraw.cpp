@@ -36,18 +36,24 @@ TViewBox FitExtentView(double w, double h, double bai, double px, double py) {
 }
 
 void DrawLayer(TLayerImage& layer, TJwwData* doc, std::optional<uint32_t> oneColour) {
+  const bool filled = doc != nullptr && (doc->Enthd.n1 > 0 || doc->Enthd.n2 > 0);
+  DrawLayer(layer, filled, [doc] { doc->GLDrawALL(); }, oneColour);
+}
+
+void DrawLayer(TLayerImage& layer, bool filled, const std::function<void()>& draw,
+               std::optional<uint32_t> oneColour) {
   delete Graph;
   Graph = new TGraph(&layer.Canvas());
   layer.Canvas().BeginScene();
   Graph->GCls(GAtt->GetBackColor());
   layer.Canvas().EndScene();
-  if (doc == nullptr || (doc->Enthd.n1 <= 0 && doc->Enthd.n2 <= 0)) return;
+  if (!filled) return;
   if (oneColour)
     GAtt->SetAll1Color(true, *oneColour);
   else
     GAtt->SetAll1Color(false);
   layer.Canvas().BeginScene();
-  doc->GLDrawALL();
+  draw();
   layer.Canvas().EndScene();
 }
 
