@@ -20,8 +20,9 @@ std::span<const T> Counted(const std::vector<T>& v, int32_t n) {
   return {v.data(), std::min(v.size(), static_cast<size_t>(std::max(n, 0)))};
 }
 
-// The six object lists that the extent and the painters walk, of the drawing
-// itself or of one block definition.
+// The object lists of the drawing itself or of one block definition: the
+// six that the extent and the painters walk, the insertions, and the order
+// of them all (a definition's: its first N entries).
 struct Lists {
   std::span<const TEntJwwLine> line;
   std::span<const TEntJwwEnko> enko;
@@ -29,18 +30,30 @@ struct Lists {
   std::span<const TEntJwwMoji> moji;
   std::span<const TEntJwwSunpo> sunpo;
   std::span<const TEntJwwSolid> solid;
+  std::span<const TEntJwwBlock> block;
+  std::span<const TEntJwwNo> no;
+
+  // True when an order entry names an object that the lists hold.
+  bool Holds(const TEntJwwNo& e) const {
+    const size_t sizes[] = {0, line.size(), enko.size(), ten.size(), moji.size(),
+                            sunpo.size(), solid.size(), block.size()};
+    return e.EntType >= JwwLine && e.EntType <= JwwBlock && e.EntNo >= 0 &&
+           static_cast<size_t>(e.EntNo) < sizes[e.EntType];
+  }
 };
 
 inline Lists TopLists(const TJwwObjectStore& d) {
-  return {Counted(d.EntLine, d.EntLineN), Counted(d.EntEnko, d.EntEnkoN),
-          Counted(d.EntTen, d.EntTenN),   Counted(d.EntMoji, d.EntMojiN),
-          Counted(d.EntSunpo, d.EntSunpoN), Counted(d.EntSolid, d.EntSolidN)};
+  return {Counted(d.EntLine, d.EntLineN),   Counted(d.EntEnko, d.EntEnkoN),
+          Counted(d.EntTen, d.EntTenN),     Counted(d.EntMoji, d.EntMojiN),
+          Counted(d.EntSunpo, d.EntSunpoN), Counted(d.EntSolid, d.EntSolidN),
+          Counted(d.EntBlock, d.EntBlockN), d.EntNo};
 }
 
 inline Lists MemberLists(const TEntJwwBlockDef& d) {
-  return {Counted(d.mLine, d.mLineN), Counted(d.mEnko, d.mEnkoN),
-          Counted(d.mTen, d.mTenN),   Counted(d.mMoji, d.mMojiN),
-          Counted(d.mSunpo, d.mSunpoN), Counted(d.mSolid, d.mSolidN)};
+  return {Counted(d.mLine, d.mLineN),   Counted(d.mEnko, d.mEnkoN),
+          Counted(d.mTen, d.mTenN),     Counted(d.mMoji, d.mMojiN),
+          Counted(d.mSunpo, d.mSunpoN), Counted(d.mSolid, d.mSolidN),
+          Counted(d.mBlock, d.mBlockN), Counted(d.mNo, d.N)};
 }
 
 // The definition a tree node shows, or nullptr.

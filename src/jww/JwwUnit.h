@@ -1,13 +1,16 @@
 // The JWW drawing in memory, TJwwData, and the part of it that JWS drawings
 // share, TJwwObjectStore: the objects in file order, the block definitions,
 // the flattened block-insertion tree, the files a drawing carries, and the
-// reader of the object stream that JWW and JWS files both hold after their
-// own header. Readers take one in-memory buffer (FileIn reads the whole file
-// first), return a Boolean and keep what they read before a failure; the
-// failure's message and what was met on the way are in LastLoad.
+// reader and writer of the object stream that JWW and JWS files both hold
+// after their own header. Readers take one in-memory buffer (FileIn reads the
+// whole file first), return a Boolean and keep what they read before a
+// failure; the failure's message and what was met on the way are in
+// LastLoad. Writers serialise in one pass into a TJwwOutput, return a Boolean
+// and leave the reason of a failure in LastSave.
 #pragma once
 
 #include "jww/ByteCursor.h"
+#include "jww/JwwOutput.h"
 #include "jww/jwwtype.h"
 
 #include <array>
@@ -41,6 +44,18 @@ struct TJwwLoadStatus {
   int32_t cyclesLeftOut = 0;    // insertions of a definition on its own path
   bool treeTruncated = false;   // the block tree hit a limit
 };
+
+// What the last write met. message is "" after a complete write.
+struct TJwwSaveStatus {
+  std::string message;
+};
+
+// How the object-stream writer writes plain texts (top-level texts and text
+// members). Jww: KTrimC, JWW_MojRef_Check, then the image-text option bits
+// (8: "%temp%" stripped, 1: the image path reduced to its file name). Jws:
+// KTrimC only, and "%temp%" always stripped from image texts. Dimension
+// texts go through KTrimC and JWW_MojRef_Check either way.
+enum class TJwwTextPolicy { Jww, Jws };
 
 class TJwwObjectStore {
  public:
@@ -76,6 +91,7 @@ class TJwwObjectStore {
 
   TJwwLimits Limits;
   TJwwLoadStatus LastLoad;
+  TJwwSaveStatus LastSave;
 
   // --- Archive primitives ---
   // A counted string, cut at its first 0 byte and decoded from Shift-JIS;
@@ -104,6 +120,28 @@ class TJwwObjectStore {
                         int64_t zmax = -1);
   // Reads the carried-file section, writing the files when BindImageExp is set.
   void ReadBindImages(ByteCursor& c);
+
+  // --- Writing the object stream ---
+  // One attribute block for object kind `kind` (1 to 7, 8 a definition) in
+  // the form of version Ver: SXF line types and colours mapped below 420,
+  // unusable styles and colours replaced by the writer defaults, layer and
+  // group above 15 and a pen width above 30000 written as 0.
+  static void WriteAttr(TJwwOutput& out, int32_t Ver, int32_t kind, const TEntJwwAttr& att);
+  // The number written for definition number n: the definitions that the
+  // drawing reaches through its insertions are numbered 0, 1, ... in list
+  // order; any other n (no such definition, or one not reached and so not
+  // written) gives the count of reached definitions, a number that no
+  // written definition takes.
+  uint32_t ChangeBlockNo(uint32_t n) const;
+  // Writes the object list and the reached block definitions in the forms of
+  // version Ver. readVer is the version the drawing was read from: below 420
+  // a dimension read from 420 or later in SXF form is followed by its six
+  // parts as lines and points. options: the image-text bits of the JWW
+  // policy. False (LastSave says why) when a text cannot be written in
+  // Shift-JIS or is longer than 65535 bytes in it, or the output failed;
+  // what was written is then not a usable file.
+  bool WriteObjectStream(TJwwOutput& out, int32_t Ver, int32_t readVer, TJwwTextPolicy policy,
+                         int32_t options);
   // Flattens every insertion path into EntBlockTree. An insertion of a
   // definition that already lies on its own path is left out; Limits bound
   // the rest. Answers false when a limit cut the tree short.
@@ -240,6 +278,19 @@ class TJwwData : public TJwwObjectStore {
   using TJwwObjectStore::ReadAttr;
   void ReadAttr(ByteCursor& c, TEntJwwAttr& att) const { ReadAttr(c, Enthd.jwVer, att); }
 
+  // Writes the drawing as version Ver (220 to 700) through a temporary file
+  // renamed over FName: an existing file is replaced only by a complete
+  // one. True when the file was written; false (LastSave says why) for a
+  // version outside 220 to 700, a text that cannot be written, or a file
+  // that could not be written. Sets Enthd.jwID and, from 700 on, the exf
+  // flags of the carried files written.
+  bool FileOut(std::u16string_view FName, int32_t Ver);
+  // FileOut into memory.
+  bool WriteToMemory(std::vector<uint8_t>& data, int32_t Ver);
+  // Writer option bits 0 to 15 (1: image paths reduced to their file name,
+  // 8: "%temp%" stripped from image texts); anything else sets 0.
+  void SetFileOutOption(int32_t n) { FileOutOpt = n >= 0 && n <= 15 ? n : 0; }
+
  private:
   // DataInit, then the whole file into data; false when it cannot be read.
   bool LoadFile(std::u16string_view FName, std::vector<uint8_t>& data);
@@ -250,6 +301,17 @@ class TJwwData : public TJwwObjectStore {
   void ReadPenRows(ByteCursor& c);
   void ReadSxfRows(ByteCursor& c);
   void ReadTextRows(ByteCursor& c);
+
+  // Header, object stream and carried files into out; false with LastSave
+  // set after a failure.
+  bool WriteFile(TJwwOutput& out, int32_t Ver);
+  void WriteHeader(TJwwOutput& out, int32_t Ver) const;
+  void WriteLayerRows(TJwwOutput& out, int32_t Ver) const;
+  void WriteViewRows(TJwwOutput& out, int32_t Ver) const;
+  void WritePenRows(TJwwOutput& out, int32_t Ver) const;
+  void WriteSxfRows(TJwwOutput& out) const;
+  void WriteTextRows(TJwwOutput& out) const;
+  void WriteBindImages(TJwwOutput& out);
 };
 
 // One plain file-name component: not empty, not "." or "..", no "/" or "\".

@@ -290,4 +290,8 @@ inline int32_t JWW_MojRefOn = 0;  // 1: written texts take their reference value
 // at start-up, before the list is filled.
 void JWW_def_init();
 
+// With JWW_MojRefOn 1, a text beginning "%%" that equals a key of the
+// text-reference list becomes that key's value (the first entry wins).
+void JWW_MojRef_Check(std::u16string& s);
+
 }  // namespace zv

@@ -84,11 +84,12 @@ void VisitHeader(JwwHeaderFields& h, int32_t ver, V& v) {
 
 struct Writer {
   ByteBuilder& b;
+  uint8_t gapByte;
   void i(int32_t& v) { b.i32(v); }
   void d(double& v) { b.f64(v); }
   void s(std::u16string& v) { b.cstr(Sjis(v)); }
   void memo(std::u16string& v) { b.cstr(Sjis(v)); }
-  void skip(size_t n) { b.fill(n, 0x20); }
+  void skip(size_t n) { b.fill(n, n == 4 ? gapByte : 0x20); }
   void dpi(int32_t& dpi, int32_t& flag) { b.i32(dpi * 10 + flag); }
 };
 
@@ -330,7 +331,7 @@ std::vector<uint8_t> JwwBuilder::headerBytes() const {
   ByteBuilder b;
   b.raw("JwwData.").i32(ver_);
   JwwHeaderFields h = header;
-  Writer w{b};
+  Writer w{b, gapByte};
   VisitHeader(h, ver_, w);
   return b.take();
 }

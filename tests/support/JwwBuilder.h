@@ -50,6 +50,8 @@ class JwwBuilder {
   explicit JwwBuilder(int32_t ver) : ver_(ver) {}
 
   JwwHeaderFields header;  // written by build()
+  // The bytes of the 4 unused header bytes after the dimension settings.
+  uint8_t gapByte = 0x20;
   // Counts written in place of the real ones (hostile files).
   std::optional<uint32_t> objectCount;
   std::optional<uint32_t> defCount;

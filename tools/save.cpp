@@ -1,0 +1,121 @@
+// zv-save IN OUT [--version V]: reads the drawing IN with the document class
+// that its first bytes name and writes it to OUT through that document's
+// writer, at version V or at the version IN was read from. The files a
+// drawing carries are unpacked into a temporary folder for the write and
+// removed afterwards. Exit status 0 when OUT was written; 1 when the read
+// was partial (nothing is written then) or the write failed; 2 for a usage
+// error or an input that cannot be read. A failure prints one line on
+// stderr with the reason.
+#include "jww/JwwUnit.h"
+#include "platform/Files.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+  int code = 0;
+  std::string reason;
+};
+
+struct Job {
+  std::vector<uint8_t> data;       // the whole input file
+  std::u16string out;              // where to write
+  std::optional<int32_t> version;  // the version asked for
+  std::u16string folder;           // for carried files, ending in "/"
+};
+
+// Reads and writes one document class. Doc reads from memory (keeping
+// what it read in LastLoad), checks its header alone with FileHeaderInSub,
+// writes with FileOut (the reason of a failure in LastSave) and holds the
+// version it was read from in Enthd.jwVer.
+template <class Doc>
+Outcome Save(const Job& job) {
+  Doc d;
+  d.BindImageFolder = job.folder;
+  d.BindImageExp = true;
+  if (!d.ReadFromMemory(job.data)) {
+    Doc probe;
+    zv::ByteCursor c(job.data);
+    if (!probe.FileHeaderInSub(c)) return {2, "cannot read: " + d.LastLoad.message};
+    return {1, "the read was partial (" + d.LastLoad.message + "); nothing written"};
+  }
+  if (!d.FileOut(job.out, job.version.value_or(d.Enthd.jwVer)))
+    return {1, "the write failed: " + d.LastSave.message};
+  return {};
+}
+
+// The document classes by the first bytes of their files.
+struct Format {
+  std::string_view magic;
+  Outcome (*save)(const Job&);
+};
+const Format kFormats[] = {
+    {"JwwData.", Save<zv::TJwwData>},
+};
+
+const Format* FormatOf(const std::vector<uint8_t>& data) {
+  for (const Format& f : kFormats) {
+    if (data.size() >= f.magic.size() &&
+        std::equal(f.magic.begin(), f.magic.end(), data.begin()))
+      return &f;
+  }
+  return nullptr;
+}
+
+bool ParseVersion(std::string_view s, int32_t& v) {
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  return r.ec == std::errc{} && r.ptr == s.data() + s.size();
+}
+
+// A fresh folder for the carried files, removed with its contents.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string t = (std::filesystem::temp_directory_path() / "zv-save-XXXXXX").string();
+    if (mkdtemp(t.data())) path_ = t;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  bool ok() const { return !path_.empty(); }
+  std::u16string folder() const { return zv::FromPath(path_) + u"/"; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+int Fail(const Outcome& o) {
+  std::fprintf(stderr, "zv-save: %s\n", o.reason.c_str());
+  return o.code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  zv::JWW_def_init();  // the writer defaults, as the program sets them at start-up
+  Job job;
+  const bool withVersion = argc == 5 && std::string_view(argv[3]) == "--version";
+  int32_t v = 0;
+  if ((argc != 3 && !withVersion) || (withVersion && !ParseVersion(argv[4], v)))
+    return Fail({2, "usage: zv-save IN OUT [--version V]"});
+  if (withVersion) job.version = v;
+  if (!zv::ReadFileBytes(zv::FromUtf8(argv[1]), job.data))
+    return Fail({2, std::string("cannot read ") + argv[1]});
+  const Format* format = FormatOf(job.data);
+  if (!format) return Fail({2, std::string(argv[1]) + " is no drawing this program knows"});
+  TempFolder folder;
+  if (!folder.ok()) return Fail({1, "cannot make a folder for the carried files"});
+  job.out = zv::FromUtf8(argv[2]);
+  job.folder = folder.folder();
+  const Outcome o = format->save(job);
+  return o.code == 0 ? 0 : Fail(o);
+}
