@@ -1,5 +1,5 @@
-// zv-info and zv-render take JWC drawings and JWK symbols, told apart from
-// JWW drawings by their first bytes.
+// zv-info, zv-render and zv-save take JWC drawings and JWK symbols, told
+// apart from JWW drawings by their first bytes.
 #include "ProgramFolder.h"
 
 #include "support/JwcBuilder.h"
@@ -59,10 +59,12 @@ class JwcToolsTest : public QObject {
   void initTestCase();
   void infoPrintsTheKindTheCountsAndTheExtent();
   void renderDrawsDrawingsAndSymbols();
+  void saveWritesWhatItRead();
 };
 
 void JwcToolsTest::initTestCase() {
-  if (!QFileInfo::exists(Tool("zv-info")) || !QFileInfo::exists(Tool("zv-render")))
+  if (!QFileInfo::exists(Tool("zv-info")) || !QFileInfo::exists(Tool("zv-render")) ||
+      !QFileInfo::exists(Tool("zv-save")))
     QSKIP("the tools are not built");
 }
 
@@ -134,6 +136,43 @@ void JwcToolsTest::renderDrawsDrawingsAndSymbols() {
     QVERIFY2(redness > 100, file);
     QCOMPARE(image.pixel(col, row - 40), 0xFFFFFFFFu);
   }
+}
+
+void JwcToolsTest::saveWritesWhatItRead() {
+  zv::test::TempFolder dir;
+  // Pen 7 is no JWC pen: the writer puts pen 1 in its place.
+  zv::test::JwcBuilder bad = Drawing();
+  bad.line({1, 1, 2, 2, 1, 7, 0});
+  const QByteArray jwc = Bytes(Drawing().build()), jwk = Bytes(Symbol().build());
+  dir.Write("plan.jwc", jwc);
+  dir.Write("door.jwk", jwk);
+  dir.Write("pen.jwc", Bytes(bad.build()));
+  dir.Write("cut.jwc", jwc.left(jwc.size() - 10));
+  dir.Write("head.jwc", jwc.left(300));
+  const struct {
+    const char* in;
+    QStringList more;
+    int exit;
+    QByteArray written;  // empty: nothing written
+  } table[] = {
+      {"plan.jwc", {}, 0, jwc},
+      {"door.jwk", {}, 0, jwk},
+      {"plan.jwc", {"--version", "700"}, 2, {}},
+      {"cut.jwc", {}, 1, {}},
+      {"head.jwc", {}, 2, {}},
+  };
+  for (const auto& t : table) {
+    const QString out = dir.File("out");
+    QFile::remove(out);
+    QCOMPARE(Run("zv-save", QStringList{dir.File(t.in), out} + t.more).exit, t.exit);
+    QCOMPARE(QFileInfo::exists(out), t.exit == 0);
+    if (!t.written.isEmpty()) QCOMPARE(dir.Read("out"), t.written);
+  }
+  QCOMPARE(Run("zv-save", {dir.File("pen.jwc"), dir.File("out")}).exit, 0);
+  const QByteArray pen = dir.Read("out");
+  const int thirdLine = 2389 + 2 * 22;  // the records follow the settings (word scales)
+  QCOMPARE(pen.size(), Bytes(bad.build()).size());
+  QCOMPARE(int(pen[thirdLine + 17]), 1);
 }
 
 QTEST_MAIN(JwcToolsTest)
