@@ -151,7 +151,8 @@ struct Drawing {
   void DrawInto(zv::TLayerImage& layer, std::optional<uint32_t> color) {
     using zv::DrawLayer;
     if (JwType == 1) {
-      const bool filled = jwc.lineN + jwc.arcN + jwc.mojiN + jwc.tenN > 0 || jwc.Enthd.vtenCount > 0;
+      const bool filled =
+          jwc.lineN + jwc.arcN + jwc.mojiN + jwc.tenN > 0 || jwc.Enthd.vtenCount > 0;
       DrawLayer(layer, filled, [this] { jwc.GLDrawALL(); }, color);
     } else if (JwType == 2) {
       DrawLayer(layer, true, [this] { jwk.GLDrawALL(); }, color);

@@ -33,6 +33,13 @@ int32_t HexPart(std::u16string_view f, size_t from) {
   return v;
 }
 
+// The six bytes after the numbers of a line or an arc: line type, pen,
+// layer code and three flags.
+template <class E>
+void ReadStyleBytes(SpanReader& r, E& e) {
+  for (uint8_t* b : {&e.typ, &e.col, &e.lay, &e.flg1, &e.flg2, &e.flg3}) *b = r.u8();
+}
+
 }  // namespace
 
 // --- Reading ------------------------------------------------------------------
@@ -112,12 +119,7 @@ TEntJwcLine ReadLineRec(ByteCursor& c, float unit) {
   e.y1 = Scaled(F32(r), unit);
   e.x2 = Scaled(F32(r), unit);
   e.y2 = Scaled(F32(r), unit);
-  e.typ = r.u8();
-  e.col = r.u8();
-  e.lay = r.u8();
-  e.flg1 = r.u8();
-  e.flg2 = r.u8();
-  e.flg3 = r.u8();
+  ReadStyleBytes(r, e);
   return e;
 }
 
@@ -131,12 +133,7 @@ TEntJwcArc2 ReadArcRec(ByteCursor& c, float unit) {
   e.st = static_cast<float>(r.i32() / 65536.0);
   e.et = static_cast<float>(r.i32() / 65536.0);
   e.tt = static_cast<float>(r.i32() / 65536.0);
-  e.typ = r.u8();
-  e.col = r.u8();
-  e.lay = r.u8();
-  e.flg1 = r.u8();
-  e.flg2 = r.u8();
-  e.flg3 = r.u8();
+  ReadStyleBytes(r, e);
   return e;
 }
 

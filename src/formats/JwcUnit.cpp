@@ -7,8 +7,6 @@
 #include "kernel/UnitGraAtt.h"
 #include "kernel/UnitVal.h"
 
-#include <new>
-#include <stdexcept>
 
 namespace zv {
 
@@ -72,42 +70,14 @@ bool TJwcData::FileCheck(std::u16string_view FName) const {
   return HasSignature(FName, kJwcSignature);
 }
 
-bool TJwcData::FileHeaderIn(std::u16string_view FName) {
-  DataInit();
-  std::vector<uint8_t> data;
-  if (!LoadFile(FName, data, LastError)) return false;
-  ByteCursor c(data);
-  return FileHeaderInSub(c);
-}
-
-bool TJwcData::FileIn(std::u16string_view FName) {
-  DataInit();
-  std::vector<uint8_t> data;
-  return LoadFile(FName, data, LastError) && ReadMemory(data, ObjectBudget::kAll);
-}
-
-bool TJwcData::FilePrevIn(std::u16string_view FName, int32_t ZMaxN) {
-  DataInit();
-  std::vector<uint8_t> data;
-  return LoadFile(FName, data, LastError) && ReadMemory(data, ZMaxN);
-}
-
-bool TJwcData::ReadFromMemory(std::span<const uint8_t> data) {
-  DataInit();
-  return ReadMemory(data, ObjectBudget::kAll);
-}
-
-bool TJwcData::ReadPreviewFromMemory(std::span<const uint8_t> data, int32_t ZMaxN) {
-  DataInit();
-  return ReadMemory(data, ZMaxN);
-}
-
 void TJwcData::GetPara(std::u16string_view s, int32_t n) { SplitFields(s, n, Enthd.para); }
 
 bool TJwcData::FileHeaderInSub(ByteCursor& c) {
   TEntJwcHeader& h = Enthd;
   // Stores the fields of the line split last, in order.
-  auto store = [&h] { return [&h, i = size_t{0}](auto& f) mutable { FieldValue(h.para[i++], f); }; };
+  auto store = [&h] {
+    return [&h, i = size_t{0}](auto& f) mutable { FieldValue(h.para[i++], f); };
+  };
   try {
     ReadLine1(c, h.jwID, h.comment1, h.comment2);
     h.scaleF = h.jwID.size() > 22 && h.jwID[22] == u'f';
@@ -129,37 +99,26 @@ bool TJwcData::FileHeaderInSub(ByteCursor& c) {
   }
 }
 
-// Everything after the header lines. A preview (zmax below kAll) cuts the
-// object lists to what it read.
-bool TJwcData::ReadMemory(std::span<const uint8_t> data, int64_t zmax) {
-  ByteCursor c(data);
-  if (!FileHeaderInSub(c)) return false;
-  bool ok = true;
-  try {
-    EntVten.assign(101, {});
-    EntMjtp.assign(12, {});
-    EntLgrp.assign(16, {});
-    EntLay.assign(256, {});
-    EntLine.resize(ListRoom(c, Enthd.lineCount, kLineRec));
-    EntArc.resize(ListRoom(c, Enthd.arcCount, kArcRec));
-    EntMoji.resize(ListRoom(c, Enthd.mojiCount, kTextRec));
-    EntTen.resize(ListRoom(c, Enthd.tenCount, kPointRec));
-    ReadSettings(c);
-    ReadObjects(c, zmax);
-  } catch (const TReadError& e) {
-    LastError = e.what();
-    ok = false;
-  } catch (const std::bad_alloc&) {
-    LastError = "Out of memory";
-    ok = false;
-  }
-  if (zmax != ObjectBudget::kAll) {
-    EntLine.resize(lineN);
-    EntArc.resize(arcN);
-    EntMoji.resize(mojiN);
-    EntTen.resize(tenN);
-  }
-  return ok;
+// Everything after the header lines: the lists sized from the counts, the
+// settings, the objects.
+void TJwcData::ReadBody(ByteCursor& c, int64_t zmax) {
+  EntVten.assign(101, {});
+  EntMjtp.assign(12, {});
+  EntLgrp.assign(16, {});
+  EntLay.assign(256, {});
+  EntLine.resize(ListRoom(c, Enthd.lineCount, kLineRec));
+  EntArc.resize(ListRoom(c, Enthd.arcCount, kArcRec));
+  EntMoji.resize(ListRoom(c, Enthd.mojiCount, kTextRec));
+  EntTen.resize(ListRoom(c, Enthd.tenCount, kPointRec));
+  ReadSettings(c);
+  ReadObjects(c, zmax);
+}
+
+void TJwcData::CutToRead() {
+  EntLine.resize(lineN);
+  EntArc.resize(arcN);
+  EntMoji.resize(mojiN);
+  EntTen.resize(tenN);
 }
 
 // Virtual points, text types, group scales and the layer flags: each kept

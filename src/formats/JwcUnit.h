@@ -4,10 +4,10 @@
 // turns into millimetres. Readers take the whole file into memory, return a
 // Boolean and keep what they read before a failure; the writer encodes the
 // whole file first and writes it through a temporary file, so a document it
-// cannot encode touches nothing on disk. LastError holds the message of the
-// last read or write that failed ("" after success).
+// cannot encode touches nothing on disk (TJwcFileDoc).
 #pragma once
 
+#include "formats/JwcFileDoc.h"
 #include "formats/jwctype.h"
 #include "jww/ByteCursor.h"
 
@@ -69,7 +69,7 @@ struct TEntJwcHeader {
   bool operator==(const TEntJwcHeader&) const = default;
 };
 
-class TJwcData {
+class TJwcData : public TJwcFileDoc<TJwcData> {
  public:
   int32_t lineN = 0, arcN = 0, mojiN = 0, tenN = 0;  // objects read
   TEntJwcHeader Enthd;
@@ -81,7 +81,6 @@ class TJwcData {
   std::vector<TEntJwcArc2> EntArc;
   std::vector<TEntJwcMoji2> EntMoji;
   std::vector<TEntJwcTen> EntTen;
-  std::string LastError;
 
   TJwcData();           // Create
   virtual ~TJwcData();  // Destroy
@@ -91,23 +90,6 @@ class TJwcData {
 
   // True when the first 20 bytes, cut at a zero byte, are the JWC signature.
   bool FileCheck(std::u16string_view FName) const;
-  bool FileHeaderIn(std::u16string_view FName);
-  bool FileIn(std::u16string_view FName);
-  // A preview: at most ZMaxN + 1 objects (lines, arcs, texts and points
-  // counted together); the lists are cut to what was read, the header
-  // counts keep the file's values.
-  bool FilePrevIn(std::u16string_view FName, int32_t ZMaxN);
-  // Writes the document; on success it also holds what was written (the
-  // texts and names cleaned, sBufAdr2). Refuses, writing nothing, a document
-  // whose settings lists were never read, whose texts or names Shift-JIS
-  // cannot hold, whose string addresses do not fit their 16-bit words or
-  // whose header lines do not fit their 200 bytes.
-  bool FileOut(std::u16string_view FName);
-
-  // FileIn, FilePrevIn and FileOut without a file.
-  bool ReadFromMemory(std::span<const uint8_t> data);
-  bool ReadPreviewFromMemory(std::span<const uint8_t> data, int32_t ZMaxN);
-  bool WriteToMemory(std::vector<uint8_t>& out);
 
   // The header lines from the cursor; false after a failure, what was read
   // stays.
@@ -128,7 +110,15 @@ class TJwcData {
   void GLDrawVten(bool dispmode, uint32_t dcol, const TEntJwcVten& e) const;
 
  private:
-  bool ReadMemory(std::span<const uint8_t> data, int64_t zmax);
+  friend TJwcFileDoc<TJwcData>;
+  void ReadBody(ByteCursor& c, int64_t zmax);
+  void CutToRead();
+  // After a write the document holds what was written (the texts and names
+  // cleaned, sBufAdr2). Refuses a document whose settings lists were never
+  // read, whose texts or names Shift-JIS cannot hold, whose string
+  // addresses do not fit their 16-bit words or whose header lines do not
+  // fit their 200 bytes; the document is then unchanged.
+  void Encode(std::vector<uint8_t>& out);
   void ReadSettings(ByteCursor& c);
   void ReadObjects(ByteCursor& c, int64_t zmax);
 };

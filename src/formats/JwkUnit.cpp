@@ -7,8 +7,6 @@
 #include "kernel/UnitGraAtt.h"
 #include "kernel/UnitVal.h"
 
-#include <new>
-
 namespace zv {
 
 using namespace jwcfile;
@@ -48,36 +46,6 @@ bool TJwkData::FileCheck(std::u16string_view FName) const {
   return HasSignature(FName, kJwkSignature);
 }
 
-bool TJwkData::FileHeaderIn(std::u16string_view FName) {
-  DataInit();
-  std::vector<uint8_t> data;
-  if (!LoadFile(FName, data, LastError)) return false;
-  ByteCursor c(data);
-  return FileHeaderInSub(c);
-}
-
-bool TJwkData::FileIn(std::u16string_view FName) {
-  DataInit();
-  std::vector<uint8_t> data;
-  return LoadFile(FName, data, LastError) && ReadMemory(data, ObjectBudget::kAll);
-}
-
-bool TJwkData::FilePrevIn(std::u16string_view FName, int32_t ZMaxN) {
-  DataInit();
-  std::vector<uint8_t> data;
-  return LoadFile(FName, data, LastError) && ReadMemory(data, ZMaxN);
-}
-
-bool TJwkData::ReadFromMemory(std::span<const uint8_t> data) {
-  DataInit();
-  return ReadMemory(data, ObjectBudget::kAll);
-}
-
-bool TJwkData::ReadPreviewFromMemory(std::span<const uint8_t> data, int32_t ZMaxN) {
-  DataInit();
-  return ReadMemory(data, ZMaxN);
-}
-
 void TJwkData::GetPara(std::u16string_view s, int32_t n) { SplitFields(s, n, Enthd.para); }
 
 bool TJwkData::FileHeaderInSub(ByteCursor& c) {
@@ -103,35 +71,20 @@ bool TJwkData::FileHeaderInSub(ByteCursor& c) {
   }
 }
 
-bool TJwkData::ReadMemory(std::span<const uint8_t> data, int64_t zmax) {
-  ByteCursor c(data);
-  if (!FileHeaderInSub(c)) return false;
-  bool ok = true;
-  try {
-    EntLine.resize(ListRoom(c, Enthd.lineCount, kLineRec));
-    EntArc.resize(ListRoom(c, Enthd.arcCount, kArcRec));
-    EntTen.resize(ListRoom(c, Enthd.tenCount, kPointRec));
-    EntMoji.resize(ListRoom(c, Enthd.mojiCount, kTextRec));
-    ReadObjects(c, zmax);
-  } catch (const TReadError& e) {
-    LastError = e.what();
-    ok = false;
-  } catch (const std::bad_alloc&) {
-    LastError = "Out of memory";
-    ok = false;
-  }
-  if (zmax != ObjectBudget::kAll) {
-    EntLine.resize(lineN);
-    EntArc.resize(arcN);
-    EntTen.resize(tenN);
-    EntMoji.resize(mojiN);
-  }
-  return ok;
+void TJwkData::CutToRead() {
+  EntLine.resize(lineN);
+  EntArc.resize(arcN);
+  EntTen.resize(tenN);
+  EntMoji.resize(mojiN);
 }
 
 // Lines, arcs, points and texts in stored units, then the string buffer,
 // which a preview whose budget is spent leaves out.
-void TJwkData::ReadObjects(ByteCursor& c, int64_t zmax) {
+void TJwkData::ReadBody(ByteCursor& c, int64_t zmax) {
+  EntLine.resize(ListRoom(c, Enthd.lineCount, kLineRec));
+  EntArc.resize(ListRoom(c, Enthd.arcCount, kArcRec));
+  EntTen.resize(ListRoom(c, Enthd.tenCount, kPointRec));
+  EntMoji.resize(ListRoom(c, Enthd.mojiCount, kTextRec));
   ObjectBudget k(zmax);
   for (int32_t i = 0; i < Enthd.lineCount && k.Take(); ++i, ++lineN)
     Slot(EntLine, i, c) = ReadLineRec(c, 1.0f);
@@ -150,47 +103,33 @@ void TJwkData::ReadObjects(ByteCursor& c, int64_t zmax) {
   for (int32_t i = 0; i < mojiN; ++i) EntMoji[i].s = BufferText(buffer, EntMoji[i].p);
 }
 
-bool TJwkData::FileOut(std::u16string_view FName) {
-  std::vector<uint8_t> bytes;
-  return WriteToMemory(bytes) && WriteFile(FName, bytes, LastError);
-}
+void TJwkData::Encode(std::vector<uint8_t>& out) {
+  const size_t nLine = WrittenCount(lineN, EntLine), nArc = WrittenCount(arcN, EntArc),
+               nTen = WrittenCount(tenN, EntTen), nMoji = WrittenCount(mojiN, EntMoji);
+  // The reader takes a text's offset from one 16-bit word.
+  BufferTexts t = PrepareTexts(std::span(EntMoji).first(nMoji));
+  if (nMoji > 0 && t.offsets.back() > 0xFFFF) throw Refusal{"String buffer too large"};
+  if (t.total > INT32_MAX) throw Refusal{"String buffer too large"};
+  const auto strSpace = static_cast<int32_t>(t.total);
 
-bool TJwkData::WriteToMemory(std::vector<uint8_t>& out) {
-  LastError.clear();
-  try {
-    const size_t nLine = WrittenCount(lineN, EntLine), nArc = WrittenCount(arcN, EntArc),
-                 nTen = WrittenCount(tenN, EntTen), nMoji = WrittenCount(mojiN, EntMoji);
-    // The reader takes a text's offset from one 16-bit word.
-    BufferTexts t = PrepareTexts(std::span(EntMoji).first(nMoji));
-    if (nMoji > 0 && t.offsets.back() > 0xFFFF) throw Refusal{"String buffer too large"};
-    if (t.total > INT32_MAX) throw Refusal{"String buffer too large"};
-    const auto strSpace = static_cast<int32_t>(t.total);
+  FileBytes f;
+  const TEntJwkHeader& h = Enthd;
+  PutLine1(f, h.jwID, h.comment1, h.comment2);
+  PutFieldLine(f, {IntField(static_cast<int32_t>(nLine)), IntField(static_cast<int32_t>(nArc)),
+                   IntField(static_cast<int32_t>(nTen)), IntField(static_cast<int32_t>(nMoji)),
+                   GeneralField(h.org_x), GeneralField(h.org_y), GeneralField(h.dispScale),
+                   IntField(strSpace), GeneralField(h.scale)});
+  for (size_t i = 0; i < nLine; ++i) PutLineRec(f, EntLine[i], 1.0f);
+  for (size_t i = 0; i < nArc; ++i) PutArcRec(f, EntArc[i], 1.0f);
+  for (size_t i = 0; i < nTen; ++i) PutPointRec(f, EntTen[i], 1.0f);
+  for (size_t i = 0; i < nMoji; ++i)
+    PutTextRec(f, EntMoji[i], 1.0f, static_cast<uint16_t>(t.offsets[i]),
+               static_cast<uint16_t>(t.offsets[i] >> 16));
+  PutBuffer(f, t);
 
-    FileBytes f;
-    const TEntJwkHeader& h = Enthd;
-    PutLine1(f, h.jwID, h.comment1, h.comment2);
-    PutFieldLine(f, {IntField(static_cast<int32_t>(nLine)), IntField(static_cast<int32_t>(nArc)),
-                     IntField(static_cast<int32_t>(nTen)), IntField(static_cast<int32_t>(nMoji)),
-                     GeneralField(h.org_x), GeneralField(h.org_y), GeneralField(h.dispScale),
-                     IntField(strSpace), GeneralField(h.scale)});
-    for (size_t i = 0; i < nLine; ++i) PutLineRec(f, EntLine[i], 1.0f);
-    for (size_t i = 0; i < nArc; ++i) PutArcRec(f, EntArc[i], 1.0f);
-    for (size_t i = 0; i < nTen; ++i) PutPointRec(f, EntTen[i], 1.0f);
-    for (size_t i = 0; i < nMoji; ++i)
-      PutTextRec(f, EntMoji[i], 1.0f, static_cast<uint16_t>(t.offsets[i]),
-                 static_cast<uint16_t>(t.offsets[i] >> 16));
-    PutBuffer(f, t);
-
-    Enthd.strSpace = strSpace;
-    for (size_t i = 0; i < nMoji; ++i) EntMoji[i].s = std::move(t.texts[i]);
-    out = std::move(f.bytes());
-    return true;
-  } catch (const Refusal& r) {
-    LastError = r.message;
-  } catch (const std::bad_alloc&) {
-    LastError = "Out of memory";
-  }
-  return false;
+  Enthd.strSpace = strSpace;
+  for (size_t i = 0; i < nMoji; ++i) EntMoji[i].s = std::move(t.texts[i]);
+  out = std::move(f.bytes());
 }
 
 void TJwkData::SetGAttLayer() const {

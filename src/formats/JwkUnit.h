@@ -6,6 +6,7 @@
 // writing behave as for JWC documents (JwcUnit.h).
 #pragma once
 
+#include "formats/JwcFileDoc.h"
 #include "formats/jwctype.h"
 #include "jww/ByteCursor.h"
 
@@ -30,7 +31,7 @@ struct TEntJwkHeader {
   bool operator==(const TEntJwkHeader&) const = default;
 };
 
-class TJwkData {
+class TJwkData : public TJwcFileDoc<TJwkData> {
  public:
   int32_t lineN = 0, arcN = 0, tenN = 0, mojiN = 0;  // objects read
   TEntJwkHeader Enthd;
@@ -39,7 +40,6 @@ class TJwkData {
   std::vector<TEntJwcArc2> EntArc;
   std::vector<TEntJwcTen> EntTen;
   std::vector<TEntJwcMoji2> EntMoji;
-  std::string LastError;
 
   TJwkData();           // Create
   virtual ~TJwkData();  // Destroy
@@ -50,18 +50,6 @@ class TJwkData {
   void DataFree();
 
   bool FileCheck(std::u16string_view FName) const;
-  bool FileHeaderIn(std::u16string_view FName);
-  bool FileIn(std::u16string_view FName);
-  // At most ZMaxN + 1 objects (lines, arcs, points and texts together).
-  bool FilePrevIn(std::u16string_view FName, int32_t ZMaxN);
-  // Refuses, writing nothing, texts that Shift-JIS cannot hold and a text
-  // whose offset in the string buffer does not fit the 16 bits the reader
-  // takes.
-  bool FileOut(std::u16string_view FName);
-
-  bool ReadFromMemory(std::span<const uint8_t> data);
-  bool ReadPreviewFromMemory(std::span<const uint8_t> data, int32_t ZMaxN);
-  bool WriteToMemory(std::vector<uint8_t>& out);
 
   bool FileHeaderInSub(ByteCursor& c);
   void GetPara(std::u16string_view s, int32_t n);
@@ -78,8 +66,12 @@ class TJwkData {
   void GLDrawTen(bool dispmode, uint32_t dcol, const TEntJwcTen& e) const;
 
  private:
-  bool ReadMemory(std::span<const uint8_t> data, int64_t zmax);
-  void ReadObjects(ByteCursor& c, int64_t zmax);
+  friend TJwcFileDoc<TJwkData>;
+  void ReadBody(ByteCursor& c, int64_t zmax);
+  void CutToRead();
+  // Refuses texts that Shift-JIS cannot hold and a text whose offset in the
+  // string buffer does not fit the 16 bits the reader takes.
+  void Encode(std::vector<uint8_t>& out);
 };
 
 }  // namespace zv

@@ -6,10 +6,8 @@
 
 #include "platform/SafeFile.h"
 
-#include <cmath>
 #include <functional>
 #include <limits>
-#include <string_view>
 
 namespace zv {
 namespace {
@@ -152,6 +150,8 @@ TEST_F(JwcWrite, NumbersAddressesAndChecksTakeTheWritersForms) {
 
 TEST_F(JwcWrite, RefusesWhatItCannotWriteAndTouchesNothing) {
   const std::u16string unmappable = u"caf\u00e9";
+  const std::string sjis = "Text not encodable in Shift-JIS", large = "String buffer too large",
+                    range = "String buffer address out of range";
   // The drawing's other texts take 7 + 2 bytes of the buffer: a first text
   // of 65525 bytes ends it at offset FFFF.
   constexpr size_t kFits = 65525;
@@ -161,16 +161,16 @@ TEST_F(JwcWrite, RefusesWhatItCannotWriteAndTouchesNothing) {
     std::string message;
   } table[] = {
       {"never read", [](TJwcData& x) { x.DataInit(); }, "Settings lists not read"},
-      {"text", [&](TJwcData& x) { x.EntMoji[0].s = unmappable; }, "Text not encodable in Shift-JIS"},
-      {"name", [&](TJwcData& x) { x.EntLay[3].name = unmappable; }, "Text not encodable in Shift-JIS"},
-      {"comment", [&](TJwcData& x) { x.Enthd.comment1 = unmappable; }, "Text not encodable in Shift-JIS"},
-      {"buffer", [](TJwcData& x) { x.EntMoji[0].s.assign(kFits + 1, u'A'); }, "String buffer too large"},
+      {"text", [&](TJwcData& x) { x.EntMoji[0].s = unmappable; }, sjis},
+      {"name", [&](TJwcData& x) { x.EntLay[3].name = unmappable; }, sjis},
+      {"comment", [&](TJwcData& x) { x.Enthd.comment1 = unmappable; }, sjis},
+      {"buffer", [](TJwcData& x) { x.EntMoji[0].s.assign(kFits + 1, u'A'); }, large},
       {"offset", [](TJwcData& x) {
          x.Enthd.sBufAdr1 += 15;
          x.EntMoji[0].s.assign(kFits - 14, u'A');
-       }, "String buffer too large"},
-      {"segment", [](TJwcData& x) { x.Enthd.sBufAdr1 = 0x100000; }, "String buffer address out of range"},
-      {"negative", [](TJwcData& x) { x.Enthd.sBufAdr1 = -16; }, "String buffer address out of range"},
+       }, large},
+      {"segment", [](TJwcData& x) { x.Enthd.sBufAdr1 = 0x100000; }, range},
+      {"negative", [](TJwcData& x) { x.Enthd.sBufAdr1 = -16; }, range},
       {"long line", [](TJwcData& x) {
          for (float* f : {&x.Enthd.plotOrgX, &x.Enthd.plotOrgY, &x.Enthd.lpitch1, &x.Enthd.lpitch2,
                           &x.Enthd.gridX, &x.Enthd.gridY, &x.Enthd.gridOrgX, &x.Enthd.gridOrgY,

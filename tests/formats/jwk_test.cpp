@@ -150,7 +150,7 @@ TEST_F(Jwk, WritingWhatWasReadGivesTheSameBytes) {
   d.lineN = 2;
   std::vector<uint8_t> b;
   ASSERT_TRUE(d.WriteToMemory(b));
-  EXPECT_EQ(std::string(b.begin() + 200, b.begin() + 225), std::string("2,1,1,2,0.100000001490116"));
+  EXPECT_EQ(std::string(b.begin() + 200, b.begin() + 225), "2,1,1,2,0.100000001490116");
   EXPECT_EQ(d.Enthd.strSpace, 14 + 7);
   EXPECT_EQ(d.EntMoji[0].s, u"^@BMa.png,1,1");
   const size_t text1 = 400 + 2 * 22 + 32 + 12 + 24;
@@ -181,7 +181,8 @@ TEST_F(Jwk, RefusesWhatItCannotWrite) {
       {"text", [](TJwkData& x) { x.EntMoji[1].s = u"\u00e9"; }, "Text not encodable in Shift-JIS"},
       {"id", [](TJwkData& x) { x.Enthd.jwID = u"\u00e9"; }, "Text not encodable in Shift-JIS"},
       // The second text starts beyond the 16 bits the reader takes.
-      {"offset", [](TJwkData& x) { x.EntMoji[0].s.assign(65535, u'A'); }, "String buffer too large"},
+      {"offset", [](TJwkData& x) { x.EntMoji[0].s.assign(65535, u'A'); },
+       "String buffer too large"},
       {"not finite", [](TJwkData& x) { x.Enthd.scale = std::numeric_limits<float>::quiet_NaN(); },
        "Number not finite"},
   };

@@ -72,26 +72,6 @@ JwcBuilder& JwcBuilder::field(int line, int index, std::string value) {
   return *this;
 }
 
-JwcBuilder& JwcBuilder::line(const JwcLineRec& e) {
-  lines_.push_back(e);
-  return *this;
-}
-
-JwcBuilder& JwcBuilder::arc(const JwcArcRec& e) {
-  arcs_.push_back(e);
-  return *this;
-}
-
-JwcBuilder& JwcBuilder::text(const JwcTextRec& e) {
-  texts_.push_back(e);
-  return *this;
-}
-
-JwcBuilder& JwcBuilder::point(const JwcPointRec& e) {
-  points_.push_back(e);
-  return *this;
-}
-
 JwcBuilder& JwcBuilder::unit(int drawWidth) {
   field(2, 11, "12");
   return field(2, 30, std::to_string(drawWidth));
@@ -138,26 +118,6 @@ JwkBuilder::JwkBuilder() : line2{"0", "0", "0", "0", "0", "0", "1", "0", "1"} {}
 
 JwkBuilder& JwkBuilder::field(int index, std::string value) {
   line2.at(index) = std::move(value);
-  return *this;
-}
-
-JwkBuilder& JwkBuilder::line(const JwcLineRec& e) {
-  lines_.push_back(e);
-  return *this;
-}
-
-JwkBuilder& JwkBuilder::arc(const JwcArcRec& e) {
-  arcs_.push_back(e);
-  return *this;
-}
-
-JwkBuilder& JwkBuilder::point(const JwcPointRec& e) {
-  points_.push_back(e);
-  return *this;
-}
-
-JwkBuilder& JwkBuilder::text(const JwcTextRec& e) {
-  texts_.push_back(e);
   return *this;
 }
 

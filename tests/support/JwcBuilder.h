@@ -56,7 +56,30 @@ void PutRecord(ByteBuilder& b, const JwcArcRec& e);
 void PutRecord(ByteBuilder& b, const JwcTextRec& e);
 void PutRecord(ByteBuilder& b, const JwcPointRec& e);
 
-class JwcBuilder {
+// The object records of a builder B, in the order they are added.
+template <class B>
+class JwcRecords {
+ public:
+  B& line(const JwcLineRec& e) { return add(lines_, e); }
+  B& arc(const JwcArcRec& e) { return add(arcs_, e); }
+  B& text(const JwcTextRec& e) { return add(texts_, e); }
+  B& point(const JwcPointRec& e) { return add(points_, e); }
+
+ protected:
+  std::vector<JwcLineRec> lines_;
+  std::vector<JwcArcRec> arcs_;
+  std::vector<JwcTextRec> texts_;
+  std::vector<JwcPointRec> points_;
+
+ private:
+  template <class T>
+  B& add(std::vector<T>& list, const T& e) {
+    list.push_back(e);
+    return static_cast<B&>(*this);
+  }
+};
+
+class JwcBuilder : public JwcRecords<JwcBuilder> {
  public:
   JwcBuilder();
 
@@ -80,23 +103,13 @@ class JwcBuilder {
   std::array<std::string, 16> groupName;
 
   JwcBuilder& field(int line, int index, std::string value);
-  JwcBuilder& line(const JwcLineRec& e);
-  JwcBuilder& arc(const JwcArcRec& e);
-  JwcBuilder& text(const JwcTextRec& e);
-  JwcBuilder& point(const JwcPointRec& e);
   // dataUnit = 10000 / drawWidth: psize 12 and the given drawing width.
   JwcBuilder& unit(int drawWidth);
 
   std::vector<uint8_t> build() const;
-
- private:
-  std::vector<JwcLineRec> lines_;
-  std::vector<JwcArcRec> arcs_;
-  std::vector<JwcTextRec> texts_;
-  std::vector<JwcPointRec> points_;
 };
 
-class JwkBuilder {
+class JwkBuilder : public JwcRecords<JwkBuilder> {
  public:
   JwkBuilder();
 
@@ -108,18 +121,8 @@ class JwkBuilder {
   std::string buffer;
 
   JwkBuilder& field(int index, std::string value);
-  JwkBuilder& line(const JwcLineRec& e);
-  JwkBuilder& arc(const JwcArcRec& e);
-  JwkBuilder& point(const JwcPointRec& e);
-  JwkBuilder& text(const JwcTextRec& e);
 
   std::vector<uint8_t> build() const;
-
- private:
-  std::vector<JwcLineRec> lines_;
-  std::vector<JwcArcRec> arcs_;
-  std::vector<JwcPointRec> points_;
-  std::vector<JwcTextRec> texts_;
 };
 
 }  // namespace zv::test
