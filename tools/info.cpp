@@ -1,8 +1,10 @@
-// zv-info FILE: reads a JWW or JWS drawing (told apart by its first bytes)
-// and prints, as one JSON object, its format, what the reader made of it and
-// the drawing's extent (for a JWW drawing without objects the start extent of
-// the window; a JWS drawing's starts at its base point). Exit status 0 when the read succeeded, 1 when it
-// failed, 2 for a usage error.
+// zv-info FILE: reads a JWW drawing, a JWS part, a JWC drawing or a JWK
+// symbol (told apart by their first bytes) and prints, as one JSON object,
+// its format, what the reader made of it and the drawing's extent (from the
+// window's start extent; a JWS part's starts at its base point). Exit status
+// 0 when the read succeeded, 1 when it failed, 2 for a usage error.
+#include "formats/JwcUnit.h"
+#include "formats/JwkUnit.h"
 #include "formats/JwsUnit.h"
 #include "jww/JwwUnit.h"
 #include "kernel/UnitVal.h"
@@ -11,6 +13,9 @@
 #include <charconv>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -38,7 +43,17 @@ std::string JsonNumber(double v) {
   return std::string(buf, r.ptr);
 }
 
-// The JSON object of one read document.
+// The drawing extent after GetMinMaxZahyo, from the window's start extent.
+template <class Doc>
+std::string ExtentJson(const Doc& d) {
+  zv::ZahyoMinX = zv::ZahyoMinY = -200.0;
+  zv::ZahyoMaxX = zv::ZahyoMaxY = 200.0;
+  d.GetMinMaxZahyo();
+  return "\"extent\": [" + JsonNumber(zv::ZahyoMinX) + ", " + JsonNumber(zv::ZahyoMinY) + ", " +
+         JsonNumber(zv::ZahyoMaxX) + ", " + JsonNumber(zv::ZahyoMaxY) + "]";
+}
+
+// A JWW drawing or a JWS part: the JSON object of one read document.
 template <class Doc>
 std::string Describe(const char* format, const Doc& d, bool ok) {
   const std::pair<const char*, int32_t> counts[] = {
@@ -53,12 +68,24 @@ std::string Describe(const char* format, const Doc& d, bool ok) {
                     ", \"message\": " + JsonString(d.LastLoad.message);
   for (const auto& [key, value] : counts)
     out += std::string(", \"") + key + "\": " + std::to_string(value);
-  zv::ZahyoMinX = zv::ZahyoMinY = -200.0;
-  zv::ZahyoMaxX = zv::ZahyoMaxY = 200.0;
-  d.GetMinMaxZahyo();
-  out += ", \"extent\": [" + JsonNumber(zv::ZahyoMinX) + ", " + JsonNumber(zv::ZahyoMinY) + ", " +
-         JsonNumber(zv::ZahyoMaxX) + ", " + JsonNumber(zv::ZahyoMaxY) + "]";
-  return out + "}\n";
+  return out + ", " + ExtentJson(d) + "}\n";
+}
+
+// A JWC drawing or a JWK symbol: its kind, the result, the objects read and
+// (JWC) the number of virtual points.
+template <class Doc>
+std::string DescribeJwcFamily(const char* format, std::u16string_view path, bool& ok) {
+  zv::JWC_def_init();
+  Doc d;
+  ok = d.FileIn(path);
+  std::string out = std::string("{\"format\": \"") + format + "\", \"ok\": " +
+                    (ok ? "true" : "false") + ", \"message\": " + JsonString(d.LastError);
+  for (const auto& [key, value] : {std::pair{"lineN", d.lineN}, std::pair{"arcN", d.arcN},
+                                   std::pair{"mojiN", d.mojiN}, std::pair{"tenN", d.tenN}})
+    out += std::string(", \"") + key + "\": " + std::to_string(value);
+  if constexpr (std::is_same_v<Doc, zv::TJwcData>)
+    out += ", \"vtenCount\": " + std::to_string(d.Enthd.vtenCount);
+  return out + ", " + ExtentJson(d) + "}\n";
 }
 
 }  // namespace
@@ -70,8 +97,12 @@ int main(int argc, char** argv) {
   }
   const std::u16string path = zv::FromUtf8(argv[1]);
   std::string out;
-  bool ok;
-  if (zv::TJwsData jws; jws.FileCheck(path)) {
+  bool ok = false;
+  if (zv::TJwcData().FileCheck(path)) {
+    out = DescribeJwcFamily<zv::TJwcData>("JWC", path, ok);
+  } else if (zv::TJwkData().FileCheck(path)) {
+    out = DescribeJwcFamily<zv::TJwkData>("JWK", path, ok);
+  } else if (zv::TJwsData jws; jws.FileCheck(path)) {
     ok = jws.FileIn(path);
     out = Describe("JWS", jws, ok);
   } else {

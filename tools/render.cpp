@@ -1,19 +1,23 @@
 // zv-render A [B] OUT.png [--size WxH] [--color1 NAME] [--color2 NAME]
 //           [--opacity1 X] [--opacity2 X]
-// Shows one or two drawings (JWW drawings or JWS parts, told apart by their
-// first bytes) as the window shows them and writes that as PNG: the
-// attribute table set up as at start-up, drawing 1 (A) loaded and the view
-// fitted to its extent at the given size (default 1400x1000), drawing 2 (B)
-// loaded into that view; each load unpacks the carried files into a
-// temporary image folder (removed afterwards) and converts the drawing's
-// pens, line types and layers, so both layers use those of the drawing
-// loaded last. Each drawing is drawn into its own layer image, in its pens
-// or in the named colour of the window's colour lists ("Null": its pens),
-// and the two layers are blended over white at their opacities (default 0.5
-// each, as at the window's first start; --opacity1 1 --opacity2 0 gives
-// drawing 1's layer alone). Exit status 0 when the image was written (a read
-// that stopped early is reported and drawn as far as it went), 1 when a
-// drawing or the image could not be handled, 2 for a usage error.
+// Shows one or two drawings as the window shows them and writes that as
+// PNG: the attribute table set up as at start-up, drawing 1 (A) loaded and
+// the view fitted to its extent at the given size (default 1400x1000),
+// drawing 2 (B) loaded into that view. A and B are JWW drawings, JWS parts,
+// JWC drawings or JWK symbols, told apart by their first bytes. Each JWW load
+// unpacks the carried files into a temporary image folder (removed
+// afterwards) and converts the drawing's pens, line types and layers; a JWS,
+// JWC or JWK load resets the pens and line types to the defaults and sets up
+// the layers; so both layers use those of the drawing loaded last. Each
+// drawing is drawn into its own layer image, in its pens or in the named
+// colour of the window's colour lists ("Null": its pens), and the two layers
+// are blended over white at their opacities (default 0.5 each, as at the
+// window's first start; --opacity1 1 --opacity2 0 gives drawing 1's layer
+// alone). Exit status 0 when the image was written (a read that stopped
+// early is reported and drawn as far as it went), 1 when a drawing or the
+// image could not be handled, 2 for a usage error.
+#include "formats/JwcUnit.h"
+#include "formats/JwkUnit.h"
 #include "formats/JwsUnit.h"
 #include "jww/JwwUnit.h"
 #include "kernel/GraUnit.h"
@@ -127,13 +131,17 @@ class ImageFolder {
   fs::path path_;
 };
 
-// A drawing with its own image folder, as the window holds drawing 1 and 2;
-// a JWS part uses the folder for its image paths and carries no files.
+// A drawing with its own image folder, as the window holds drawing 1 and 2,
+// or a JWS part, JWC drawing or JWK symbol in its place; a JWS part uses the
+// folder for its image paths and carries no files.
 struct Drawing {
+  enum class Kind { None, Jww, Jws, Jwc, Jwk };
   ImageFolder images;
   zv::TJwwData jww;
   zv::TJwsData jws;
-  bool isJws = false;
+  zv::TJwcData jwc;
+  zv::TJwkData jwk;
+  Kind kind = Kind::None;
   Drawing() {
     jww.BindImageFolder = jws.BindImageFolder = images.folder();
     jww.BindImageExp = jww.BindImageExr = !jww.BindImageFolder.empty();
@@ -142,11 +150,24 @@ struct Drawing {
     jww.BindImageDeleteGzFile();
     jww.BindImageDeleteNonGzFile();
   }
+  // A JWC drawing is drawn when it holds objects or virtual points; a symbol
+  // always shows its reference point.
   void Draw(zv::TLayerImage& layer, std::optional<uint32_t> color) {
-    if (isJws)
-      zv::DrawLayer(layer, &jws, color);
-    else
-      zv::DrawLayer(layer, &jww, color);
+    using zv::DrawLayer;
+    switch (kind) {
+      case Kind::Jwc:
+        DrawLayer(layer, jwc.lineN + jwc.arcN + jwc.mojiN + jwc.tenN > 0 || jwc.Enthd.vtenCount > 0,
+                  [this] { jwc.GLDrawALL(); }, color);
+        break;
+      case Kind::Jwk:
+        DrawLayer(layer, true, [this] { jwk.GLDrawALL(); }, color);
+        break;
+      case Kind::Jws:
+        DrawLayer(layer, &jws, color);
+        break;
+      default:
+        DrawLayer(layer, &jww, color);
+    }
   }
 };
 
@@ -159,34 +180,60 @@ void FitView() {
 }
 
 template <class Doc>
-void Read(Doc& doc, const std::string& path) {
+void Read(Doc& doc, const std::string& path, const std::string& message) {
   if (!doc.FileIn(zv::FromUtf8(path)))
     std::fprintf(stderr, "zv-render: %s is damaged (%s); drawing what was read\n", path.c_str(),
-                 doc.LastLoad.message.c_str());
+                 message.c_str());
+}
+
+// A JWC drawing or JWK symbol: read, the default pens and line types, its
+// layers into the attribute table, the extent replaced.
+template <class Doc>
+void LoadJwcFamily(const std::string& path, Doc& doc, const zv::TPenSwitches& sw) {
+  using namespace zv;
+  Read(doc, path, doc.LastError);
+  JwcFileColorSet(*GAtt, sw);
+  JwcFileLtypeSet(*GAtt, sw);
+  doc.SetGAttLayer();
+  doc.GetMinMaxZahyo();
 }
 
 // Loads a drawing as the window does: read, carried files unpacked, pens,
 // line types and layers into the attribute table, the extent replaced. A
-// JWS part resets pens and line types to the defaults.
+// JWS part, JWC drawing or JWK symbol resets pens and line types to the
+// defaults.
 bool Load(const std::string& path, Drawing& d, zv::TPenSwitches& sw) {
   using namespace zv;
   const std::u16string in = FromUtf8(path);
-  d.isJws = d.jws.FileCheck(in);
-  if (!d.isJws && !d.jww.FileCheck(in)) {
-    std::fprintf(stderr, "zv-render: %s is not a JWW or JWS drawing\n", path.c_str());
+  using K = Drawing::Kind;
+  d.kind = d.jwc.FileCheck(in)   ? K::Jwc
+           : d.jwk.FileCheck(in) ? K::Jwk
+           : d.jws.FileCheck(in) ? K::Jws
+           : d.jww.FileCheck(in) ? K::Jww
+                                 : K::None;
+  if (d.kind == K::None) {
+    std::fprintf(stderr, "zv-render: %s is not a JWW, JWS, JWC or JWK drawing\n", path.c_str());
     return false;
   }
   CurFileName = in;
   CurFileDate = FileModTime(in).value_or(NowSeconds());
-  if (d.isJws) {
-    Read(d.jws, path);
+  if (d.kind == K::Jwc) {
+    LoadJwcFamily(path, d.jwc, sw);
+    return true;
+  }
+  if (d.kind == K::Jwk) {
+    LoadJwcFamily(path, d.jwk, sw);
+    return true;
+  }
+  if (d.kind == K::Jws) {
+    Read(d.jws, path, d.jws.LastLoad.message);
     JwsFileColorSet(*GAtt, sw);
     JwsFileLtypeSet(*GAtt, sw);
     d.jws.SetGAttLayer();
     d.jws.GetMinMaxZahyo();
     return true;
   }
-  Read(d.jww, path);
+  Read(d.jww, path, d.jww.LastLoad.message);
   if (!d.jww.BindImageExplode())
     std::fprintf(stderr, "zv-render: a file carried in %s could not be unpacked\n", path.c_str());
   JwwFileColorSet(*GAtt, d.jww, sw);
@@ -199,6 +246,7 @@ bool Load(const std::string& path, Drawing& d, zv::TPenSwitches& sw) {
 int Render(const Options& o) {
   using namespace zv;
   InitSharedStateStartValues(o.w, o.h);
+  JWC_def_init();
   JWW_def_init();
   TgraAttribute att;
   SetViewerDefaults(att, 0);

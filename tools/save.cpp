@@ -1,11 +1,14 @@
 // zv-save IN OUT [--version V]: reads the drawing IN with the document class
 // that its first bytes name and writes it to OUT through that document's
-// writer, at version V or at the version IN was read from. The files a
+// writer, at version V or at the version IN was read from (JWC drawings and
+// JWK symbols have no versions: V is refused for them). The files a
 // drawing carries are unpacked into a temporary folder for the write and
 // removed afterwards. Exit status 0 when OUT was written; 1 when the read
 // was partial (nothing is written then) or the write failed; 2 for a usage
 // error or an input that cannot be read. A failure prints one line on
 // stderr with the reason.
+#include "formats/JwcUnit.h"
+#include "formats/JwkUnit.h"
 #include "formats/JwsUnit.h"
 #include "jww/JwwUnit.h"
 #include "platform/Files.h"
@@ -53,6 +56,22 @@ Outcome Save(const Job& job) {
   return {};
 }
 
+// A JWC drawing or JWK symbol: Doc reads from memory and writes with
+// FileOut, the reason of a failure in LastError.
+template <class Doc>
+Outcome SaveJwcFamily(const Job& job) {
+  if (job.version) return {2, "JWC and JWK files have no version"};
+  Doc d;
+  if (!d.ReadFromMemory(job.data)) {
+    Doc probe;
+    zv::ByteCursor c(job.data);
+    if (!probe.FileHeaderInSub(c)) return {2, "cannot read: " + d.LastError};
+    return {1, "the read was partial (" + d.LastError + "); nothing written"};
+  }
+  if (!d.FileOut(job.out)) return {1, "the write failed: " + d.LastError};
+  return {};
+}
+
 // The document classes by the first bytes of their files.
 struct Format {
   std::string_view magic;
@@ -61,6 +80,8 @@ struct Format {
 const Format kFormats[] = {
     {"JwwData.", Save<zv::TJwwData>},
     {"JwsData", Save<zv::TJwsData>},
+    {"jw_cad(c)data.......", SaveJwcFamily<zv::TJwcData>},
+    {"jw_cad(c)sym........", SaveJwcFamily<zv::TJwkData>},
 };
 
 const Format* FormatOf(const std::vector<uint8_t>& data) {
@@ -103,7 +124,8 @@ int Fail(const Outcome& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  zv::JWW_def_init();  // the writer defaults, as the program sets them at start-up
+  zv::JWC_def_init();  // the writer defaults, as the program sets them at start-up
+  zv::JWW_def_init();
   Job job;
   const bool withVersion = argc == 5 && std::string_view(argv[3]) == "--version";
   int32_t v = 0;

@@ -38,20 +38,9 @@ TViewBox FitExtentView(double w, double h, double bai, double px, double py) {
 namespace {
 
 template <class Doc>
-void DrawDocument(TLayerImage& layer, const Doc* doc, std::optional<uint32_t> oneColour) {
-  delete Graph;
-  Graph = new TGraph(&layer.Canvas());
-  layer.Canvas().BeginScene();
-  Graph->GCls(GAtt->GetBackColor());
-  layer.Canvas().EndScene();
-  if (doc == nullptr || (doc->Enthd.n1 <= 0 && doc->Enthd.n2 <= 0)) return;
-  if (oneColour)
-    GAtt->SetAll1Color(true, *oneColour);
-  else
-    GAtt->SetAll1Color(false);
-  layer.Canvas().BeginScene();
-  doc->GLDrawALL();
-  layer.Canvas().EndScene();
+void DrawDocument(TLayerImage& layer, Doc* doc, std::optional<uint32_t> oneColour) {
+  const bool filled = doc != nullptr && (doc->Enthd.n1 > 0 || doc->Enthd.n2 > 0);
+  DrawLayer(layer, filled, [doc] { doc->GLDrawALL(); }, oneColour);
 }
 
 }  // namespace
@@ -62,6 +51,23 @@ void DrawLayer(TLayerImage& layer, TJwwData* doc, std::optional<uint32_t> oneCol
 
 void DrawLayer(TLayerImage& layer, TJwsData* doc, std::optional<uint32_t> oneColour) {
   DrawDocument(layer, doc, oneColour);
+}
+
+void DrawLayer(TLayerImage& layer, bool filled, const std::function<void()>& draw,
+               std::optional<uint32_t> oneColour) {
+  delete Graph;
+  Graph = new TGraph(&layer.Canvas());
+  layer.Canvas().BeginScene();
+  Graph->GCls(GAtt->GetBackColor());
+  layer.Canvas().EndScene();
+  if (!filled) return;
+  if (oneColour)
+    GAtt->SetAll1Color(true, *oneColour);
+  else
+    GAtt->SetAll1Color(false);
+  layer.Canvas().BeginScene();
+  draw();
+  layer.Canvas().EndScene();
 }
 
 void ComposeLayers(QPainter& p, const QRect& area, const QImage& im1, double o1,

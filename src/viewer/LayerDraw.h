@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <functional>
 #include <optional>
 
 namespace zv {
@@ -51,6 +52,10 @@ TViewBox FitExtentView(double w, double h, double bai = 1.0, double px = 0.0, do
 // the drawing's own pens) and the drawing is drawn at the current view.
 void DrawLayer(TLayerImage& layer, TJwwData* doc, std::optional<uint32_t> oneColour);
 void DrawLayer(TLayerImage& layer, TJwsData* doc, std::optional<uint32_t> oneColour);
+// The same for a document of any kind: draw paints it when it holds anything
+// (filled).
+void DrawLayer(TLayerImage& layer, bool filled, const std::function<void()>& draw,
+               std::optional<uint32_t> oneColour);
 
 // The white base, then layer 1 at opacity o1, then layer 2 at opacity o2, in
 // the painter's rectangle area. A null image is no layer.

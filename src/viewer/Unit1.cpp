@@ -3,6 +3,7 @@
 #include "kernel/GraUnit.h"
 #include "kernel/UnitGraAtt.h"
 #include "kernel/UnitVal.h"
+#include "formats/jwctype.h"
 #include "jww/jwwtype.h"
 #include "platform/Files.h"
 #include "viewer/Places.h"
@@ -174,7 +175,7 @@ void TForm1::FormCreate() {
   Layout2->ReleaseImage();
   RepBmp1 = RepBmp2 = WrkBmp = QImage();
 
-  // The default set-up of the further formats comes with their documents.
+  JWC_def_init();
   JWW_def_init();
 
   static_cast<TPenSwitches&>(*this) = TPenSwitches{};
@@ -212,17 +213,20 @@ void TForm1::CreateAttributeTable() {
 }
 
 // The documents, created in this order: JwcData, JwkData, JwwData1,
-// JwwData2, JwsData, and freed in the same order. The JWC and JWK documents
-// come with their formats.
+// JwwData2, JwsData, and freed in the same order.
 void TForm1::CreateDocuments() {
-  // JwcData, JwkData
+  JwcData = new TJwcData();
+  JwkData = new TJwkData();
   JwwData1 = new TJwwData();
   JwwData2 = new TJwwData();
   JwsData = new TJwsData();
 }
 
 void TForm1::FreeDocuments() {
-  // JwcData, JwkData
+  delete JwcData;
+  JwcData = nullptr;
+  delete JwkData;
+  JwkData = nullptr;
   delete JwwData1;
   JwwData1 = nullptr;
   delete JwwData2;

@@ -5,6 +5,8 @@
 // creation and writes it back at once and again at close.
 #pragma once
 
+#include "formats/JwcUnit.h"
+#include "formats/JwkUnit.h"
 #include "formats/JwsUnit.h"
 #include "jww/JwwUnit.h"
 #include "viewer/Controls.h"
@@ -173,9 +175,11 @@ class TForm1 : public QWidget, public TPenSwitches {
 };
 
 // The window, while it exists, and the documents it owns: drawing 1 and 2,
-// and one document of each further format, which nothing loads or draws.
+// and one document of each further format (JWC, JWK, JWS), which nothing
+// loads or draws.
 inline TForm1* Form1 = nullptr;
-// JwcData and JwkData come here, before the drawings.
+inline TJwcData* JwcData = nullptr;
+inline TJwkData* JwkData = nullptr;
 inline TJwwData* JwwData1 = nullptr;
 inline TJwwData* JwwData2 = nullptr;
 inline TJwsData* JwsData = nullptr;

@@ -35,6 +35,8 @@ ByteBuilder& ByteBuilder::u16(uint16_t v) { return u8(v & 0xFF).u8(v >> 8); }
 
 ByteBuilder& ByteBuilder::u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
 
+ByteBuilder& ByteBuilder::f32(float v) { return u32(std::bit_cast<uint32_t>(v)); }
+
 ByteBuilder& ByteBuilder::f64(double v) {
   const auto bits = std::bit_cast<uint64_t>(v);
   return u32(static_cast<uint32_t>(bits)).u32(static_cast<uint32_t>(bits >> 32));

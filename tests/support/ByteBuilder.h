@@ -21,6 +21,7 @@ class ByteBuilder {
   ByteBuilder& u16(uint16_t v);
   ByteBuilder& u32(uint32_t v);
   ByteBuilder& i32(int32_t v) { return u32(static_cast<uint32_t>(v)); }
+  ByteBuilder& f32(float v);
   ByteBuilder& f64(double v);
   ByteBuilder& raw(std::string_view bytes);
   ByteBuilder& raw(std::span<const uint8_t> bytes);

@@ -131,6 +131,7 @@ void StartupTest::startUpSetsTheSharedState() {
   ProgramFolder dir;
   zv::RefList = {{u"%%LEFT", u"over"}};  // the JWW default set-up empties the list
   zv::RefListN = 1;
+  zv::JWC_DefMojiType = {};  // the start-up sets the JWC defaults again
   const int64_t before = std::time(nullptr);
   TForm1 form(dir.Exe());
   QCOMPARE(zv::AppExeName, dir.Exe().toStdU16String());
@@ -160,6 +161,10 @@ void StartupTest::startUpSetsTheSharedState() {
   QCOMPARE(zv::RefListN, 0);
   QVERIFY(zv::RefList.empty());
   QVERIFY(zv::JwwData1 && zv::JwwData2 && zv::JwwData1 != zv::JwwData2);
+  // The JWC defaults are set before the documents are made: the symbol's
+  // text types come from them.
+  QVERIFY(zv::JwcData && zv::JwkData);
+  QCOMPARE(zv::JwkData->EntMjtp.at(2).width, uint16_t{25});
 
   QVERIFY(zv::GAtt != nullptr);
   QVERIFY(zv::GAtt->GetDisplayMode());
@@ -174,6 +179,7 @@ void StartupTest::startUpSetsTheSharedState() {
   QVERIFY(form.im1().isNull() && form.im2().isNull());
   form.close();
   QVERIFY(zv::GAtt == nullptr);
+  QVERIFY(!zv::JwcData && !zv::JwkData && !zv::JwwData1 && !zv::JwwData2);
 }
 
 void StartupTest::showClearsTheStatusAndHidesTheSelection() {

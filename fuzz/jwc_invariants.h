@@ -1,0 +1,84 @@
+// What every read of a JWC drawing or JWK symbol must leave, whatever the
+// input, and what must then work: counts within their lists (a preview's
+// lists cut to its counts), the extent, drawing on a trace canvas, and a
+// write whose result reads back whole with the same counts. Aborts on a
+// violation so that the fuzzer reports it.
+#pragma once
+
+#include "formats/JwcUnit.h"
+#include "formats/JwkUnit.h"
+#include "kernel/GraUnit.h"
+#include "kernel/UnitGraAtt.h"
+#include "kernel/UnitVal.h"
+#include "platform/TraceCanvas.h"
+
+#include <cstdlib>
+#include <type_traits>
+#include <vector>
+
+namespace zv::fuzz {
+
+inline void Require(bool ok) {
+  if (!ok) std::abort();
+}
+
+template <class T>
+bool Within(int32_t n, const std::vector<T>& list, bool exact) {
+  return n >= 0 && static_cast<size_t>(n) <= list.size() && (!exact || list.size() == size_t(n));
+}
+
+template <class Doc>
+void RequireCounts(const Doc& d, bool preview) {
+  Require(Within(d.lineN, d.EntLine, preview));
+  Require(Within(d.arcN, d.EntArc, preview));
+  Require(Within(d.mojiN, d.EntMoji, preview));
+  Require(Within(d.tenN, d.EntTen, preview));
+}
+
+// Measures, draws and writes the document.
+template <class Doc>
+void Exercise(Doc& d) {
+  InitSharedStateStartValues(200.0, 200.0);
+  d.GetMinMaxZahyo();
+
+  TraceCanvas canvas;
+  TGraph graph(&canvas);
+  TgraAttribute att;
+  att.SetDisplayMode(true);
+  att.SetDispHojo(1);
+  att.SetDispKijun(1);
+  GAtt = &att;
+  Graph = &graph;
+  d.SetGAttLayer();
+  d.GLDrawALL();
+  att.SetDisplayMode(false);
+  d.GLDrawALL();
+  Graph = nullptr;
+  GAtt = nullptr;
+
+  std::vector<uint8_t> out;
+  if (!d.WriteToMemory(out)) return;
+  Doc again;
+  Require(again.ReadFromMemory(out));
+  Require(again.lineN == d.lineN && again.arcN == d.arcN && again.mojiN == d.mojiN &&
+          again.tenN == d.tenN);
+  for (int32_t i = 0; i < d.mojiN; ++i) Require(again.EntMoji[i].s == d.EntMoji[i].s);
+}
+
+// Reads the bytes whole and as a preview of a size taken from the last byte.
+template <class Doc>
+void ReadAndExercise(std::span<const uint8_t> bytes) {
+  static const bool defaults = (JWC_def_init(), true);
+  (void)defaults;
+  Doc d;
+  d.ReadFromMemory(bytes);
+  RequireCounts(d, false);
+  Exercise(d);
+
+  Doc p;
+  p.ReadPreviewFromMemory(bytes, bytes.empty() ? 0 : bytes.back() % 8);
+  RequireCounts(p, true);
+  Exercise(p);
+}
+
+}  // namespace zv::fuzz

@@ -1,0 +1,103 @@
+// The file operations that JWC drawings and JWK symbols share: reading a
+// whole file, a header or a preview from disk or memory, and writing through
+// a temporary file. A document D provides DataInit, FileHeaderInSub, and
+// privately (befriending this class) ReadBody(cursor, zmax), which reads
+// everything after the header with a preview budget of zmax objects,
+// CutToRead(), which cuts the object lists to what was read, and
+// Encode(out), which encodes the whole file or throws jwcfile::Refusal.
+#pragma once
+
+#include "formats/JwcFormat.h"
+#include "jww/ByteCursor.h"
+
+#include <cstdint>
+#include <new>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zv {
+
+template <class D>
+class TJwcFileDoc {
+ public:
+  // The message of the last read or write that failed; "" after success.
+  std::string LastError;
+
+  bool FileHeaderIn(std::u16string_view FName) {
+    self().DataInit();
+    std::vector<uint8_t> data;
+    if (!jwcfile::LoadFile(FName, data, LastError)) return false;
+    ByteCursor c(data);
+    return self().FileHeaderInSub(c);
+  }
+  bool FileIn(std::u16string_view FName) { return Load(FName, kAll); }
+  // A preview: at most ZMaxN + 1 objects, counted together over the lists;
+  // the lists are cut to what was read, the header counts keep the file's.
+  bool FilePrevIn(std::u16string_view FName, int32_t ZMaxN) { return Load(FName, ZMaxN); }
+  bool FileOut(std::u16string_view FName) {
+    std::vector<uint8_t> bytes;
+    return WriteToMemory(bytes) && jwcfile::WriteFile(FName, bytes, LastError);
+  }
+  // The file FileOut writes; false (out untouched) for a document that
+  // cannot be written.
+  bool WriteToMemory(std::vector<uint8_t>& out) {
+    LastError.clear();
+    try {
+      self().Encode(out);
+      return true;
+    } catch (const jwcfile::Refusal& r) {
+      LastError = r.message;
+    } catch (const std::bad_alloc&) {
+      LastError = "Out of memory";
+    }
+    return false;
+  }
+
+  // FileIn and FilePrevIn without a file.
+  bool ReadFromMemory(std::span<const uint8_t> data) {
+    self().DataInit();
+    return Read(data, kAll);
+  }
+  bool ReadPreviewFromMemory(std::span<const uint8_t> data, int32_t ZMaxN) {
+    self().DataInit();
+    return Read(data, ZMaxN);
+  }
+
+ protected:
+  static constexpr int64_t kAll = jwcfile::ObjectBudget::kAll;
+
+  TJwcFileDoc() = default;
+  ~TJwcFileDoc() = default;
+  TJwcFileDoc(const TJwcFileDoc&) = default;
+  TJwcFileDoc& operator=(const TJwcFileDoc&) = default;
+
+ private:
+  D& self() { return static_cast<D&>(*this); }
+
+  bool Load(std::u16string_view FName, int64_t zmax) {
+    self().DataInit();
+    std::vector<uint8_t> data;
+    return jwcfile::LoadFile(FName, data, LastError) && Read(data, zmax);
+  }
+
+  bool Read(std::span<const uint8_t> data, int64_t zmax) {
+    ByteCursor c(data);
+    if (!self().FileHeaderInSub(c)) return false;
+    bool ok = true;
+    try {
+      self().ReadBody(c, zmax);
+    } catch (const TReadError& e) {
+      LastError = e.what();
+      ok = false;
+    } catch (const std::bad_alloc&) {
+      LastError = "Out of memory";
+      ok = false;
+    }
+    if (zmax != kAll) self().CutToRead();
+    return ok;
+  }
+};
+
+}  // namespace zv
