@@ -9,9 +9,7 @@
 
 namespace zv {
 
-enum class ListOp : uint8_t {
-  Clear, Line, LineBrush, Rect, Ellipse, Arc, Polyline, Polygon, Text, Image
-};
+enum class ListOp : uint8_t { Clear, Line, LineBrush, Rect, Ellipse, Arc, Polyline, Polygon, Text, Image };
 
 namespace {
 
@@ -20,20 +18,24 @@ using Op = ListOp;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 // What antialiasing and a one-pixel pen may ink beyond a shape's box.
 constexpr float kDeviceMargin = 2.0f;
-
-// The parts of the canvas state a node may carry, in this order.
-enum Changed : uint8_t { kStroke = 1, kFill = 2, kFont = 4, kMatrix = 8, kAntialiasing = 16 };
+// Bands of about this many rows: more bands than threads keep every thread
+// busy to the end, fewer keep down the calls drawn in more than one band.
+constexpr int kBandRows = 64;
+constexpr int kMaxBands = 32;
 
 // A node: the head, the changed parts of the state (a Stroke, a Fill, a
-// font number, a Matrix), the points, then the extra bytes padded to four.
+// font number, a Matrix, in this order; antialiasing is in the head), the
+// points, then the extra bytes padded to four.
 struct Head {
   Op op = Op::Clear;
-  uint8_t changed = 0;
+  uint8_t changed = 0;  // bit 1 << part
   uint8_t antialiasing = 0;
   uint8_t unused = 0;
   uint32_t count = 0;  // Polyline, Polygon: points; Text: characters
-  float top = 0.0f, bottom = 0.0f;  // the device rows it may ink
 };
+
+constexpr uint8_t Bit(int part) { return uint8_t(1u << part); }
+constexpr uint8_t kStrokeBit = 1, kFillBit = 2, kFontBit = 4, kMatrixBit = 8, kAntialiasingBit = 16;
 
 size_t PointsOf(const Head& h) {
   switch (h.op) {
@@ -58,8 +60,8 @@ size_t ExtraOf(const Head& h) {
 size_t Pad4(size_t n) { return (n + 3) & ~size_t(3); }
 
 size_t StateBytes(uint8_t changed) {
-  return (changed & kStroke ? sizeof(Stroke) : 0) + (changed & kFill ? sizeof(Fill) : 0) +
-         (changed & kFont ? sizeof(uint32_t) : 0) + (changed & kMatrix ? sizeof(Matrix) : 0);
+  return (changed & kStrokeBit ? sizeof(Stroke) : 0) + (changed & kFillBit ? sizeof(Fill) : 0) +
+         (changed & kFontBit ? sizeof(uint32_t) : 0) + (changed & kMatrixBit ? sizeof(Matrix) : 0);
 }
 
 template <class T>
@@ -104,6 +106,7 @@ class SpareBuffers {
     return b;
   }
   void Put(DisplayList::Buffer&& b) {
+    b.size = 0;
     std::lock_guard lock(mutex_);
     if (b.capacity == 0 || bytes_ + b.capacity > kKeep) return;
     bytes_ += b.capacity;
@@ -124,24 +127,33 @@ SpareBuffers& Spare() {
 
 }  // namespace
 
+std::vector<BandRows> ImageBands(int height) {
+  const int n = std::clamp((height + kBandRows - 1) / kBandRows, 1, kMaxBands);
+  std::vector<BandRows> bands;
+  for (int i = 0; i < n; ++i)
+    bands.push_back({int(int64_t(height) * i / n), int(int64_t(height) * (i + 1) / n)});
+  return bands;
+}
+
 // --- The list ---------------------------------------------------------------------
 
-DisplayList::DisplayList() : bytes_(Spare().Get()) {}
+void DisplayList::Buffer::Reserve(size_t n) {
+  n = std::max(n, size_t(4096));
+  if (n <= capacity) return;
+  auto bigger = std::make_unique_for_overwrite<std::byte[]>(n);
+  if (size > 0) std::memcpy(bigger.get(), data.get(), size);
+  data = std::move(bigger);
+  capacity = n;
+}
 
-DisplayList::~DisplayList() { Spare().Put(std::move(bytes_)); }
-
-DisplayList::DisplayList(DisplayList&& other) noexcept
-    : bytes_(std::exchange(other.bytes_, {})),
-      size_(std::exchange(other.size_, 0)),
-      fonts_(std::move(other.fonts_)),
-      bitmaps_(std::move(other.bitmaps_)),
-      calls_(std::exchange(other.calls_, 0)) {}
+DisplayList::~DisplayList() {
+  for (Buffer& b : bands_) Spare().Put(std::move(b));
+}
 
 DisplayList& DisplayList::operator=(DisplayList&& other) noexcept {
   if (this != &other) {
-    Spare().Put(std::move(bytes_));
-    bytes_ = std::exchange(other.bytes_, {});
-    size_ = std::exchange(other.size_, 0);
+    for (Buffer& b : bands_) Spare().Put(std::move(b));
+    bands_ = std::move(other.bands_);
     fonts_ = std::move(other.fonts_);
     bitmaps_ = std::move(other.bitmaps_);
     calls_ = std::exchange(other.calls_, 0);
@@ -149,21 +161,13 @@ DisplayList& DisplayList::operator=(DisplayList&& other) noexcept {
   return *this;
 }
 
-void DisplayList::Reserve(size_t n) {
-  if (n <= bytes_.capacity) return;
-  Buffer b{std::make_unique_for_overwrite<std::byte[]>(n), n};
-  if (size_ > 0) std::memcpy(b.data.get(), bytes_.data.get(), size_);
-  bytes_ = std::move(b);
+size_t DisplayList::Bytes() const {
+  size_t n = 0;
+  for (const Buffer& b : bands_) n += b.size;
+  return n;
 }
 
-std::byte* DisplayList::Grow(size_t n) {
-  if (size_ + n > bytes_.capacity) Reserve(std::max(2 * bytes_.capacity, size_ + n));
-  std::byte* p = bytes_.data.get() + size_;
-  size_ += n;
-  return p;
-}
-
-void DisplayList::Replay(Canvas& device, float top, float bottom) const {
+void DisplayList::Replay(Canvas& device, size_t band) const {
   // The state as recorded so far, and the parts of it not yet set on the
   // device.
   Stroke stroke;
@@ -174,34 +178,29 @@ void DisplayList::Replay(Canvas& device, float top, float bottom) const {
   uint8_t unset = 0;
   std::vector<PointF> pts;
   std::u16string chars;
-  device.BeginScene();
-  const std::byte* p = bytes_.data.get();
-  const std::byte* const end = p + size_;
+  const Buffer& b = bands_.at(band);
+  const std::byte* p = b.data.get();
+  const std::byte* const end = p + b.size;
   while (p < end) {
     Head h;
     p = Get(p, h);
-    if (h.changed & kStroke) p = Get(p, stroke);
-    if (h.changed & kFill) p = Get(p, fill);
-    if (h.changed & kFont) p = Get(p, font);
-    if (h.changed & kMatrix) p = Get(p, matrix);
-    if (h.changed & kAntialiasing) antialiasing = h.antialiasing != 0;
+    if (h.changed & kStrokeBit) p = Get(p, stroke);
+    if (h.changed & kFillBit) p = Get(p, fill);
+    if (h.changed & kFontBit) p = Get(p, font);
+    if (h.changed & kMatrixBit) p = Get(p, matrix);
+    if (h.changed & kAntialiasingBit) antialiasing = h.antialiasing != 0;
     unset |= h.changed;
     const size_t n = PointsOf(h), extra = ExtraOf(h);
-    if (h.bottom < top || h.top >= bottom) {
-      p += n * sizeof(PointF) + Pad4(extra);
-      continue;
-    }
     pts.resize(n);
-    if (n > 0) std::memcpy(pts.data(), p, n * sizeof(PointF));
-    p += n * sizeof(PointF);
+    for (PointF& q : pts) p = Get(p, q);  // the library's copy of a few bytes costs more
     const std::byte* const x = p;
     p += Pad4(extra);
     if (h.op != Op::Clear && unset) {
-      if (unset & kStroke) device.SetStroke(stroke);
-      if (unset & kFill) device.SetFill(fill);
-      if (unset & kFont) device.SetFont(fonts_[font]);
-      if (unset & kMatrix) device.SetMatrix(matrix);
-      if (unset & kAntialiasing) device.SetAntialiasing(antialiasing);
+      if (unset & kStrokeBit) device.SetStroke(stroke);
+      if (unset & kFillBit) device.SetFill(fill);
+      if (unset & kFontBit) device.SetFont(fonts_[font]);
+      if (unset & kMatrixBit) device.SetMatrix(matrix);
+      if (unset & kAntialiasingBit) device.SetAntialiasing(antialiasing);
       unset = 0;
     }
     const auto rect = [&pts](size_t i) {
@@ -226,11 +225,13 @@ void DisplayList::Replay(Canvas& device, float top, float bottom) const {
       case Op::Arc: device.DrawArc(pts[0], pts[1], pts[2].x, pts[2].y); break;
       case Op::Polyline: device.DrawPolyline(pts); break;
       case Op::Polygon: device.FillPolygon(pts); break;
-      case Op::Text:
+      case Op::Text: {
         chars.resize(h.count);
-        std::memcpy(chars.data(), x, extra);
+        const std::byte* c = x;
+        for (char16_t& ch : chars) c = Get(c, ch);
         device.FillText(rect(0), chars);
         break;
+      }
       case Op::Image: {
         uint32_t i;
         Get(x, i);
@@ -239,109 +240,157 @@ void DisplayList::Replay(Canvas& device, float top, float bottom) const {
       }
     }
   }
-  device.EndScene();
 }
-
-void DisplayList::ReplayAll(Canvas& device) const { Replay(device, -kInf, kInf); }
 
 // --- Recording --------------------------------------------------------------------
 
-ListCanvas::ListCanvas(size_t chunkBytes, std::function<void(DisplayList)> sink)
-    : chunkBytes_(chunkBytes), sink_(std::move(sink)) {
-  list_.Reserve(chunkBytes_ + chunkBytes_ / 8);
+ListCanvas::ListCanvas() : ListCanvas({BandRows{}}, 0, nullptr) {}
+
+ListCanvas::ListCanvas(std::vector<BandRows> bands, size_t chunkBytes,
+                       std::function<void(DisplayList)> sink)
+    : rows_(std::move(bands)), chunkBytes_(chunkBytes), sink_(std::move(sink)) {
+  if (rows_.empty()) rows_.push_back({});
+  bool gapless = rows_.front().top > INT_MIN && rows_.back().bottom < INT_MAX;
+  for (size_t i = 0; i < rows_.size(); ++i)
+    gapless = gapless && rows_[i].top < rows_[i].bottom && (i == 0 || rows_[i].top == rows_[i - 1].bottom);
+  if (gapless)
+    for (size_t i = 0; i < rows_.size(); ++i)
+      bandOfRow_.insert(bandOfRow_.end(), size_t(rows_[i].bottom - rows_[i].top), uint16_t(i));
+  StartList();
+}
+
+// The bands [first, last) with top < their bottom row and bottom >= their
+// top row; with bands that follow each other without a gap, looked up by
+// row.
+std::pair<size_t, size_t> ListCanvas::BandsOf(float top, float bottom) const {
+  if (bandOfRow_.empty()) {
+    const auto first = std::upper_bound(rows_.begin(), rows_.end(), top,
+                                        [](float v, const BandRows& r) { return v < r.bottom; });
+    const auto last = std::upper_bound(rows_.begin(), rows_.end(), bottom,
+                                       [](float v, const BandRows& r) { return v < r.top; });
+    return {size_t(first - rows_.begin()), size_t(last - rows_.begin())};
+  }
+  const float t0 = float(rows_.front().top), t1 = float(rows_.back().bottom);
+  const auto band = [&](float y) { return bandOfRow_[size_t(y - t0)]; };  // t0 <= y < t1
+  const size_t first = top < t0 ? 0 : top >= t1 ? rows_.size() : band(top);
+  const size_t last = bottom < t0 ? 0 : bottom >= t1 ? rows_.size() : band(bottom) + 1;
+  return {first, std::max(first, last)};
+}
+
+// A new list starts every band with the whole state.
+void ListCanvas::StartList() {
+  list_ = DisplayList();
+  list_.bands_.resize(rows_.size());
+  for (DisplayList::Buffer& b : list_.bands_) b = Spare().Get();
+  bytes_ = 0;
+  Versions unknown = versions_;
+  for (uint32_t& v : unknown) --v;
+  written_.assign(rows_.size(), unknown);
+  bandChanges_.assign(rows_.size(), changes_ - 1);
+  fontListed_ = false;
 }
 
 DisplayList ListCanvas::Take() {
   DisplayList out = std::move(list_);
-  list_ = DisplayList();
-  list_.Reserve(chunkBytes_ + chunkBytes_ / 8);
-  changed_ = 0xFF;  // a list starts with the whole state
+  StartList();
   return out;
 }
 
-void ListCanvas::HandOver() {
-  if (sink_ && list_.Bytes() >= chunkBytes_) sink_(Take());
-}
-
-// The rows: the box widened by margin, through the matrix, widened by the
-// device margin; every row when that is not a finite range.
 void ListCanvas::Add(ListOp op, RectF box, float margin, std::span<const PointF> pts,
                      std::span<const std::byte> extra, uint32_t count) {
+  float top = -kInf, bottom = kInf;
+  if (op != Op::Clear) {
+    const float m = std::fabs(margin);
+    top = std::min(box.top, box.bottom) - m;
+    bottom = std::max(box.top, box.bottom) + m;
+    if (!identity_) {
+      const Matrix& mx = state_.matrix;
+      const double l = std::min(box.left, box.right) - m, r = std::max(box.left, box.right) + m;
+      double t = kInf, b = -kInf;
+      for (double x : {l, r})
+        for (double y : {double(top), double(bottom)}) {
+          const double dy = mx.m12 * x + mx.m22 * y + mx.dy;
+          t = std::min(t, dy), b = std::max(b, dy);
+        }
+      top = float(t), bottom = float(b);
+    }
+    top -= kDeviceMargin, bottom += kDeviceMargin;
+    if (!(std::isfinite(top) && std::isfinite(bottom) && top <= bottom)) top = -kInf, bottom = kInf;
+  }
+  const auto [first, last] = BandsOf(top, bottom);
+  for (size_t band = first; band < last; ++band) Write(band, op, pts, extra, count);
+  ++list_.calls_;
+  if (sink_ && bytes_ >= chunkBytes_) sink_(Take());
+}
+
+void ListCanvas::Write(size_t band, ListOp op, std::span<const PointF> pts,
+                       std::span<const std::byte> extra, uint32_t count) {
   Head h;
   h.op = op;
   h.count = count;
-  if (op != Op::Clear) {
-    h.changed = changed_;
-    h.antialiasing = state_.antialiasing;
-    changed_ = 0;
-    const double m = std::fabs(margin);
-    const double l = std::min(box.left, box.right) - m, r = std::max(box.left, box.right) + m;
-    const double t = std::min(box.top, box.bottom) - m, b = std::max(box.top, box.bottom) + m;
-    const Matrix& mx = state_.matrix;
-    double top = t, bottom = b;
-    if (!mx.IsIdentity()) {
-      top = kInf, bottom = -kInf;
-      for (double x : {l, r})
-        for (double y : {t, b}) {
-          const double dy = mx.m12 * x + mx.m22 * y + mx.dy;
-          top = std::min(top, dy), bottom = std::max(bottom, dy);
-        }
-    }
-    top -= kDeviceMargin, bottom += kDeviceMargin;
-    const bool finite = std::isfinite(top) && std::isfinite(bottom) && top <= bottom;
-    h.top = finite ? float(top) : -kInf;
-    h.bottom = finite ? float(bottom) : kInf;
-  } else {
-    h.top = -kInf, h.bottom = kInf;
+  h.antialiasing = state_.antialiasing;
+  if (op != Op::Clear && bandChanges_[band] != changes_) {  // a clear takes no state
+    Versions& written = written_[band];
+    for (int k = 0; k < kParts; ++k)
+      if (written[k] != versions_[k]) h.changed |= Bit(k), written[k] = versions_[k];
+    bandChanges_[band] = changes_;
   }
-  uint32_t font = 0;
-  if (h.changed & kFont) {
+  if ((h.changed & kFontBit) && !fontListed_) {
     // Fonts change seldom; a few recent ones are looked for, else it is added.
     auto& fonts = list_.fonts_;
     const size_t from = fonts.size() > 16 ? fonts.size() - 16 : 0;
-    font = uint32_t(fonts.size());
+    font_ = uint32_t(fonts.size());
     for (size_t i = fonts.size(); i-- > from;)
-      if (fonts[i] == state_.font) font = uint32_t(i);
-    if (font == fonts.size()) fonts.push_back(state_.font);
+      if (fonts[i] == state_.font) font_ = uint32_t(i);
+    if (font_ == fonts.size()) fonts.push_back(state_.font);
+    fontListed_ = true;
   }
   const size_t extraBytes = Pad4(extra.size());
-  std::byte* p = list_.Grow(sizeof(Head) + StateBytes(h.changed) + pts.size_bytes() + extraBytes);
+  const size_t size = sizeof(Head) + StateBytes(h.changed) + pts.size_bytes() + extraBytes;
+  std::byte* p = list_.bands_[band].Grow(size);
+  bytes_ += size;
   p = Put(p, h);
-  if (h.changed & kStroke) p = Put(p, state_.stroke);
-  if (h.changed & kFill) p = Put(p, state_.fill);
-  if (h.changed & kFont) p = Put(p, font);
-  if (h.changed & kMatrix) p = Put(p, state_.matrix);
+  if (h.changed & kStrokeBit) p = Put(p, state_.stroke);
+  if (h.changed & kFillBit) p = Put(p, state_.fill);
+  if (h.changed & kFontBit) p = Put(p, font_);
+  if (h.changed & kMatrixBit) p = Put(p, state_.matrix);
+  // Element by element: the library's copy of a few bytes costs more.
   for (PointF q : pts) p = Put(p, q);
-  if (!extra.empty()) std::memcpy(p, extra.data(), extra.size());
-  std::fill(p + extra.size(), p + extraBytes, std::byte{0});
-  ++list_.calls_;
-  HandOver();
+  for (size_t i = 0; i < extraBytes; i += 2) {
+    uint16_t unit = 0;
+    if (i < extra.size()) std::memcpy(&unit, extra.data() + i, sizeof unit);
+    p = Put(p, unit);
+  }
 }
 
-void ListCanvas::Clear(Argb color) { Add(Op::Clear, {}, 0.0f, {}, std::as_bytes(std::span(&color, 1))); }
+void ListCanvas::Clear(Argb color) {
+  Add(Op::Clear, {}, 0.0f, {}, std::as_bytes(std::span(&color, 1)));
+}
 
 void ListCanvas::SetStroke(const Stroke& s) {
   if (s == state_.stroke) return;
   state_.stroke = s;
-  changed_ |= kStroke;
+  Changed(kStroke);
 }
 
 void ListCanvas::SetFill(const Fill& f) {
   if (f == state_.fill) return;
   state_.fill = f;
-  changed_ |= kFill;
+  Changed(kFill);
 }
 
 void ListCanvas::SetFont(const Font& f) {
   if (f == state_.font) return;
   state_.font = f;
-  changed_ |= kFont;
+  Changed(kFont);
+  fontListed_ = false;
 }
 
 void ListCanvas::SetMatrix(const Matrix& m) {
   if (m == state_.matrix) return;
   state_.matrix = m;
-  changed_ |= kMatrix;
+  identity_ = m.IsIdentity();
+  Changed(kMatrix);
 }
 
 void ListCanvas::MultiplyMatrix(const Matrix& m) { SetMatrix(state_.matrix * m); }
@@ -349,19 +398,19 @@ void ListCanvas::MultiplyMatrix(const Matrix& m) { SetMatrix(state_.matrix * m);
 void ListCanvas::SetAntialiasing(bool on) {
   if (on == state_.antialiasing) return;
   state_.antialiasing = on;
-  changed_ |= kAntialiasing;
+  Changed(kAntialiasing);
 }
 
 void ListCanvas::DrawLine(PointF a, PointF b) {
   if (!inScene_) return;
   const PointF pts[] = {a, b};
-  Add(Op::Line, BoxOf(pts), StrokeMargin(state_.stroke.thickness), pts);
+  Add(Op::Line, {a.x, a.y, b.x, b.y}, StrokeMargin(state_.stroke.thickness), pts);
 }
 
 void ListCanvas::DrawLine(PointF a, PointF b, const StrokeBrush& brush) {
   if (!inScene_) return;
   const PointF pts[] = {a, b};
-  Add(Op::LineBrush, BoxOf(pts), StrokeMargin(brush.thickness), pts,
+  Add(Op::LineBrush, {a.x, a.y, b.x, b.y}, StrokeMargin(brush.thickness), pts,
       std::as_bytes(std::span(&brush, 1)));
 }
 
@@ -387,7 +436,8 @@ void ListCanvas::DrawArc(PointF centre, PointF radii, float startDeg, float swee
 
 void ListCanvas::DrawPolyline(std::span<const PointF> pts) {
   if (!inScene_) return;
-  Add(Op::Polyline, BoxOf(pts), StrokeMargin(state_.stroke.thickness), pts, {}, uint32_t(pts.size()));
+  Add(Op::Polyline, BoxOf(pts), StrokeMargin(state_.stroke.thickness), pts, {},
+      uint32_t(pts.size()));
 }
 
 void ListCanvas::FillPolygon(std::span<const PointF> pts) {

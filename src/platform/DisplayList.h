@@ -1,57 +1,76 @@
 // The list device of the canvas family: ListCanvas records the calls of a
-// drawing into a DisplayList, a stream of nodes each holding one drawing
-// call, the rows of the device it may ink, and the parts of the canvas
-// state that changed since the node before. A list is replayed onto a draw
-// device whole or for a band of rows only, so that one recording can be
-// rasterised band by band on several threads; a long drawing is handed on
-// in lists of about a fixed size while it is recorded, so the rasterising
-// can start before the drawing ends.
+// drawing into a DisplayList, to be replayed onto a draw device later. The
+// device is cut into horizontal bands of rows, and a call goes into the
+// list of every band whose rows it may ink (from the box of its points,
+// widened by its pen, through the matrix), so that the bands can be
+// rasterised apart, on several threads, each reading only its own calls.
+// A band's list is a stream of nodes, each holding one call and the parts
+// of the canvas state that changed since the band's node before. A long
+// drawing is handed on in lists of about a fixed size while it is
+// recorded, so the rasterising can start before the drawing ends.
 #pragma once
 
 #include "platform/Canvas.h"
 
+#include <algorithm>
+#include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zv {
+
+// The rows [top, bottom) of a band of the device.
+struct BandRows {
+  int top = INT_MIN;
+  int bottom = INT_MAX;
+};
+
+// The bands of an image of that height, top to bottom. They depend on the
+// height alone, so a view always draws the same way.
+std::vector<BandRows> ImageBands(int height);
 
 enum class ListOp : uint8_t;  // the kinds of node
 
 class DisplayList {
  public:
-  DisplayList();
+  DisplayList() = default;
   ~DisplayList();
-  DisplayList(DisplayList&&) noexcept;
+  DisplayList(DisplayList&&) noexcept = default;
   DisplayList& operator=(DisplayList&&) noexcept;
 
-  // Replays onto device, as one scene, the calls that may ink a row y with
-  // top <= y < bottom, in the order recorded, each in the state it was
-  // recorded in; a part of the state is set on the device only before a
-  // call that is replayed and when it changed since the last one replayed.
-  void Replay(Canvas& device, float top, float bottom) const;
-  void ReplayAll(Canvas& device) const;
+  // Replays onto device (in a scene) the calls of a band in the order
+  // recorded, each in the state it was recorded in; a part of the state is
+  // set on the device only when it changed.
+  void Replay(Canvas& device, size_t band = 0) const;
+  size_t Bands() const { return bands_.size(); }
   bool Empty() const { return calls_ == 0; }
-  size_t Calls() const { return calls_; }
-  size_t Bytes() const { return size_; }
+  size_t Calls() const { return calls_; }  // each once, in however many bands
+  size_t Bytes() const;
 
   // Node memory: grows without clearing what it adds.
   struct Buffer {
     std::unique_ptr<std::byte[]> data;
     size_t capacity = 0;
+    size_t size = 0;
+    // n more bytes at the end.
+    std::byte* Grow(size_t n) {
+      if (size + n > capacity) Reserve(std::max(2 * capacity, size + n));
+      std::byte* p = data.get() + size;
+      size += n;
+      return p;
+    }
+    void Reserve(size_t n);
   };
 
  private:
   friend class ListCanvas;
-  // n more bytes at the end of the nodes.
-  std::byte* Grow(size_t n);
-  void Reserve(size_t n);
-
-  Buffer bytes_;
-  size_t size_ = 0;
+  std::vector<Buffer> bands_;
   std::vector<Font> fonts_;
   std::vector<Bitmap> bitmaps_;
   size_t calls_ = 0;
@@ -59,11 +78,11 @@ class DisplayList {
 
 class ListCanvas final : public Canvas {
  public:
-  // Without a sink the whole drawing stays in one list (see Take). With
-  // one, a list that has grown past chunkBytes is handed to the sink, and
-  // the recording goes on in a new list.
-  ListCanvas() = default;
-  ListCanvas(size_t chunkBytes, std::function<void(DisplayList)> sink);
+  // One band of all rows; the whole drawing stays in one list (see Take).
+  ListCanvas();
+  // With a sink, a list whose nodes have grown past chunkBytes is handed to
+  // it, and the recording goes on in a new list.
+  ListCanvas(std::vector<BandRows> bands, size_t chunkBytes, std::function<void(DisplayList)> sink);
 
   // The list recorded since the last hand-over; the canvas goes on with an
   // empty one and keeps its state.
@@ -89,19 +108,35 @@ class ListCanvas final : public Canvas {
   void DrawBitmap(const Bitmap& bmp, RectF src, RectF dst, float opacity, bool smooth) override;
 
  private:
-  // Appends a node: the changed parts of the state, then the payload of
-  // the points and extra bytes. Its rows are those of box widened by
-  // margin (in the units of the box, before the matrix) and by two device
-  // pixels.
+  // The parts of the state, each with a count of its changes.
+  enum Part { kStroke, kFill, kFont, kMatrix, kAntialiasing, kParts };
+  using Versions = std::array<uint32_t, kParts>;
+
+  // Appends a node to each band whose rows it may ink: those of box
+  // widened by margin (in the units of the box, before the matrix) and by
+  // two device pixels; every band when that is not a finite range.
   void Add(ListOp op, RectF box, float margin, std::span<const PointF> pts,
            std::span<const std::byte> extra = {}, uint32_t count = 0);
-  void HandOver();
+  void Write(size_t band, ListOp op, std::span<const PointF> pts, std::span<const std::byte> extra,
+             uint32_t count);
+  std::pair<size_t, size_t> BandsOf(float top, float bottom) const;
+  void Changed(Part part) { ++versions_[part], ++changes_; }
+  void StartList();
 
-  DisplayList list_;
-  bool inScene_ = false;
-  uint8_t changed_ = 0xFF;  // the parts of the state the next node carries
+  std::vector<BandRows> rows_;
+  std::vector<uint16_t> bandOfRow_;  // from the first band's top row on
   size_t chunkBytes_ = 0;
   std::function<void(DisplayList)> sink_;
+  DisplayList list_;
+  size_t bytes_ = 0;  // in list_
+  bool inScene_ = false;
+  Versions versions_{};
+  uint32_t changes_ = 0;  // of any part
+  std::vector<Versions> written_;  // the versions each band's list holds
+  std::vector<uint32_t> bandChanges_;  // changes_ when they were written
+  bool identity_ = true;  // the matrix
+  uint32_t font_ = 0;              // the current font's number in list_
+  bool fontListed_ = false;
 };
 
 }  // namespace zv

@@ -13,11 +13,12 @@ WorkerPool::~WorkerPool() {
   threads_.clear();
 }
 
-void WorkerPool::Post(WorkerGroup& group, std::function<void()> task) {
+void WorkerPool::Post(WorkerGroup& group, std::vector<std::function<void()>> tasks) {
+  if (tasks.empty()) return;
   {
     std::lock_guard lock(mutex_);
-    ++group.pending_;
-    tasks_.push_back({&group, std::move(task)});
+    group.pending_ += tasks.size();
+    for (auto& t : tasks) tasks_.push_back({&group, std::move(t)});
   }
   queued_.notify_one();
 }
@@ -45,12 +46,14 @@ void WorkerPool::Wait(WorkerGroup& group) {
 }
 
 // A worker asked to stop still takes what is queued, and stops once the
-// queue is empty.
+// queue is empty. Waking a thread is costly, so a task's poster wakes one
+// worker, and each worker that finds more tasks queued wakes the next.
 void WorkerPool::Work(std::stop_token stop) {
   std::unique_lock lock(mutex_);
   while (queued_.wait(lock, stop, [this] { return !tasks_.empty(); })) {
     Task task = std::move(tasks_.front());
     tasks_.pop_front();
+    if (!tasks_.empty()) queued_.notify_one();
     Run(task, lock);
   }
 }

@@ -29,7 +29,7 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  void Post(WorkerGroup& group, std::function<void()> task);
+  void Post(WorkerGroup& group, std::vector<std::function<void()>> tasks);
   // Returns once every task of the group has run.
   void Wait(WorkerGroup& group);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -79,13 +80,14 @@ TEST(DisplayList, ReplaysEveryCallWithItsStateWholeOrHandedOverInPieces) {
   for (size_t chunk : {size_t(0), size_t(1), size_t(100)}) {
     SCOPED_TRACE("lists of " + std::to_string(chunk) + " bytes");
     std::vector<DisplayList> lists;
-    ListCanvas rec = chunk ? ListCanvas(chunk, [&](DisplayList l) { lists.push_back(std::move(l)); })
+    ListCanvas rec = chunk ? ListCanvas({BandRows{}}, chunk,
+                                        [&](DisplayList l) { lists.push_back(std::move(l)); })
                            : ListCanvas();
     Script(rec);
     lists.push_back(rec.Take());
     EXPECT_EQ(rec.GetStroke(), direct.GetStroke());  // the canvas keeps its state
     TraceCanvas replayed;
-    for (const DisplayList& l : lists) l.ReplayAll(replayed);
+    for (const DisplayList& l : lists) l.Replay(replayed);
     ExpectSame(Drawn(direct), Drawn(replayed));
   }
   ListCanvas rec;  // as a draw device: drawing outside a scene is ignored
@@ -99,7 +101,7 @@ TEST(DisplayList, ABandGetsTheCallsThatMayInkItsRowsInTheirState) {
   struct Case {
     const char* what;
     void (*draw)(Canvas&);
-    float top, bottom;
+    int top, bottom;
     bool replayed;
   };
   const Case cases[] = {
@@ -135,26 +137,36 @@ TEST(DisplayList, ABandGetsTheCallsThatMayInkItsRowsInTheirState) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    ListCanvas rec;
+    ListCanvas rec({{INT_MIN, k.top}, {k.top, k.bottom}, {k.bottom, INT_MAX}}, 1 << 20, nullptr);
     rec.BeginScene();
     k.draw(rec);
     rec.EndScene();
     TraceCanvas band;
-    rec.Take().Replay(band, k.top, k.bottom);
+    rec.Take().Replay(band, 1);
     EXPECT_EQ(Drawn(band).size(), k.replayed ? 1u : 0u);
   }
 
-  ListCanvas rec;
+  ListCanvas rec({{0, 40}, {40, 60}}, 1 << 20, nullptr);
   rec.BeginScene();
   rec.SetStroke({BrushKind::Solid, 0xFFFF0000, 1.0f});
   rec.DrawLine({0, 10}, {9, 10});  // not in the band
   rec.SetFill({BrushKind::Solid, 0xFF0000FF});
   rec.DrawLine({0, 50}, {9, 50});
   TraceCanvas band;
-  rec.Take().Replay(band, 40, 60);
+  rec.Take().Replay(band, 1);
   ASSERT_EQ(Drawn(band).size(), 1u);
   EXPECT_EQ(Drawn(band)[0].state.stroke.color, 0xFFFF0000);
   EXPECT_EQ(Drawn(band)[0].state.fill.color, 0xFF0000FF);
+}
+
+TEST(DisplayList, ImageBandsCoverEveryRowOnce) {
+  for (int h : {1, 63, 64, 1000, 5000}) {
+    const std::vector<BandRows> bands = ImageBands(h);
+    ASSERT_FALSE(bands.empty());
+    EXPECT_EQ(bands.front().top, 0);
+    EXPECT_EQ(bands.back().bottom, h);
+    for (size_t i = 1; i < bands.size(); ++i) EXPECT_EQ(bands[i].top, bands[i - 1].bottom);
+  }
 }
 
 TEST(WorkerPool, RunsEveryTaskOfAGroupBeforeItsWaitReturns) {
@@ -165,12 +177,17 @@ TEST(WorkerPool, RunsEveryTaskOfAGroupBeforeItsWaitReturns) {
     std::vector<int> ran[2];
     std::vector<std::thread::id> where;
     WorkerGroup groups[2];
-    for (int i = 0; i < 300; ++i)
-      pool.Post(groups[i % 3 == 0], [&, i] {
-        std::lock_guard lock(m);
-        ran[i % 3 == 0].push_back(i);
-        where.push_back(std::this_thread::get_id());
-      });
+    for (int i = 0; i < 300; i += 3) {
+      std::vector<std::function<void()>> tasks;
+      for (int j = i; j < i + 3; ++j)
+        tasks.push_back([&, j] {
+          std::lock_guard lock(m);
+          ran[j % 3 == 0].push_back(j);
+          where.push_back(std::this_thread::get_id());
+        });
+      pool.Post(groups[0], {tasks[1], tasks[2]});
+      pool.Post(groups[1], {tasks[0]});
+    }
     pool.Wait(groups[1]);
     {
       std::lock_guard lock(m);

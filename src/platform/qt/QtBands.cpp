@@ -1,27 +1,10 @@
 #include "platform/qt/QtBands.h"
 
-#include <algorithm>
-
 namespace zv {
-namespace {
 
-// Bands of about this many rows: more bands than threads keep every thread
-// busy to the end, fewer keep down the calls drawn in more than one band.
-constexpr int kBandRows = 64;
-constexpr int kMaxBands = 32;
-
-}  // namespace
-
-std::vector<BandRows> ImageBands(int height) {
-  const int n = std::clamp((height + kBandRows - 1) / kBandRows, 1, kMaxBands);
-  std::vector<BandRows> bands;
-  for (int i = 0; i < n; ++i)
-    bands.push_back({int(int64_t(height) * i / n), int(int64_t(height) * (i + 1) / n)});
-  return bands;
-}
-
-QtBandRaster::Band::Band(uchar* bits, const QImage& whole, BandRows r, QtCanvas::Options options)
-    : rows(r),
+QtBandRaster::Band::Band(uchar* bits, const QImage& whole, size_t i, BandRows r,
+                         QtCanvas::Options options)
+    : index(i),
       image(bits + r.top * whole.bytesPerLine(), whole.width(), r.bottom - r.top,
             whole.bytesPerLine(), whole.format()),
       canvas(image, options, QPoint(0, r.top)) {}
@@ -30,23 +13,32 @@ QtBandRaster::QtBandRaster(QImage& image, WorkerPool& pool, QtCanvas::Options op
     : pool_(pool) {
   if (image.isNull()) return;
   uchar* bits = image.bits();  // detached here, on this thread
-  for (BandRows rows : ImageBands(image.height()))
-    bands_.push_back(std::make_unique<Band>(bits, image, rows, options));
+  const std::vector<BandRows> rows = ImageBands(image.height());
+  for (size_t i = 0; i < rows.size(); ++i)
+    bands_.push_back(std::make_unique<Band>(bits, image, i, rows[i], options));
 }
 
 QtBandRaster::~QtBandRaster() { Wait(); }
 
 void QtBandRaster::Add(std::shared_ptr<const DisplayList> list) {
-  std::lock_guard lock(mutex_);
-  for (auto& band : bands_) {
-    band->lists.push_back(list);
-    if (band->queued) continue;
-    band->queued = true;
-    pool_.Post(group_, [this, b = band.get()] { Drain(*b); });
+  std::vector<std::function<void()>> tasks;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& band : bands_) {
+      band->lists.push_back(list);
+      if (band->queued) continue;
+      band->queued = true;
+      tasks.push_back([this, b = band.get()] { Drain(*b); });
+    }
   }
+  pool_.Post(group_, std::move(tasks));
 }
 
-void QtBandRaster::Wait() { pool_.Wait(group_); }
+void QtBandRaster::Wait() {
+  pool_.Wait(group_);
+  for (auto& band : bands_)
+    if (band->inScene) band->canvas.EndScene(), band->inScene = false;
+}
 
 void QtBandRaster::Drain(Band& band) {
   for (;;) {
@@ -60,7 +52,9 @@ void QtBandRaster::Drain(Band& band) {
       list = std::move(band.lists.front());
       band.lists.pop_front();
     }
-    list->Replay(band.canvas, float(band.rows.top), float(band.rows.bottom));
+    if (!band.inScene) band.canvas.BeginScene(), band.inScene = true;
+    list->Replay(band.canvas, band.index);
+    band.canvas.Flush();  // each list ends its runs of lines: the same pixels on any thread
   }
 }
 

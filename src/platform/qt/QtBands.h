@@ -1,9 +1,10 @@
 // Display lists rasterised into an image in horizontal bands on a worker
 // pool: each band is a QImage over its own rows of the image, drawn by a
-// QPainter canvas of its own with the calls of each list that may ink those
-// rows, list after list. The bands share no pixel, so the threads need no
-// locking, and a band's pixels depend neither on the thread that draws it
-// nor on the order in which the bands are drawn.
+// QPainter canvas of its own with the band's calls of each list, list after
+// list. The lists must be recorded with the bands of ImageBands of the
+// image's height. The bands share no pixel, so the threads need no locking,
+// and a band's pixels depend neither on the thread that draws it nor on the
+// order in which the bands are drawn.
 #pragma once
 
 #include "platform/DisplayList.h"
@@ -18,15 +19,6 @@
 #include <vector>
 
 namespace zv {
-
-// The rows [top, bottom) of each band of an image of that height, top to
-// bottom. They depend on the height alone, so a view always draws the same
-// way.
-struct BandRows {
-  int top = 0;
-  int bottom = 0;
-};
-std::vector<BandRows> ImageBands(int height);
 
 class QtBandRaster {
  public:
@@ -45,12 +37,13 @@ class QtBandRaster {
 
  private:
   struct Band {
-    Band(uchar* bits, const QImage& image, BandRows rows, QtCanvas::Options options);
-    BandRows rows;
+    Band(uchar* bits, const QImage& image, size_t index, BandRows rows, QtCanvas::Options options);
+    size_t index;  // in the lists
     QImage image;  // over the rows of the whole image
     QtCanvas canvas;
     std::deque<std::shared_ptr<const DisplayList>> lists;  // waiting
     bool queued = false;  // a task of the pool drains lists
+    bool inScene = false;  // the canvas's scene stays open until Wait
   };
   void Drain(Band& band);
 
