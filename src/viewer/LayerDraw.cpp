@@ -12,8 +12,10 @@ namespace zv {
 
 namespace {
 
-// Lists of this size go to the bands while the drawing is recorded.
-constexpr size_t kListBytes = size_t(256) << 10;
+// Lists of this size go to the bands while the drawing is recorded: small
+// enough that the bands start early and little is left to draw when the
+// drawing ends, large enough that waking the workers for each costs little.
+constexpr size_t kListBytes = size_t(1) << 20;
 
 int Pixels(double v) {
   return std::isfinite(v) ? static_cast<int>(std::clamp(std::nearbyint(v), 1.0, 32767.0)) : 1;
@@ -38,7 +40,8 @@ TLayerImage::TLayerImage(QImage image, WorkerPool* pool, QtCanvas::Options optio
       pool_(pool),
       options_(options),
       direct_(image_, options),
-      list_(pool ? kListBytes : 0, [this](DisplayList list) { Rasterise(std::move(list)); }) {}
+      list_(ImageBands(image_.height()), kListBytes,
+            [this](DisplayList list) { Rasterise(std::move(list)); }) {}
 
 TLayerImage::~TLayerImage() = default;
 
