@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <utility>
 
 namespace zv {
@@ -93,38 +92,6 @@ RectF BoxOf(std::span<const PointF> pts) {
 // safe.
 float StrokeMargin(float thickness) { return 2.0f * thickness; }
 
-// The node memory of lists that are done, for the next lists: a drawing's
-// lists then do not touch fresh pages on every draw.
-class SpareBuffers {
- public:
-  DisplayList::Buffer Get() {
-    std::lock_guard lock(mutex_);
-    if (spare_.empty()) return {};
-    DisplayList::Buffer b = std::move(spare_.back());
-    spare_.pop_back();
-    bytes_ -= b.capacity;
-    return b;
-  }
-  void Put(DisplayList::Buffer&& b) {
-    b.size = 0;
-    std::lock_guard lock(mutex_);
-    if (b.capacity == 0 || bytes_ + b.capacity > kKeep) return;
-    bytes_ += b.capacity;
-    spare_.push_back(std::move(b));
-  }
-
- private:
-  static constexpr size_t kKeep = size_t(128) << 20;
-  std::mutex mutex_;
-  std::vector<DisplayList::Buffer> spare_;
-  size_t bytes_ = 0;
-};
-
-SpareBuffers& Spare() {
-  static SpareBuffers spare;
-  return spare;
-}
-
 }  // namespace
 
 std::vector<BandRows> ImageBands(int height) {
@@ -144,21 +111,6 @@ void DisplayList::Buffer::Reserve(size_t n) {
   if (size > 0) std::memcpy(bigger.get(), data.get(), size);
   data = std::move(bigger);
   capacity = n;
-}
-
-DisplayList::~DisplayList() {
-  for (Buffer& b : bands_) Spare().Put(std::move(b));
-}
-
-DisplayList& DisplayList::operator=(DisplayList&& other) noexcept {
-  if (this != &other) {
-    for (Buffer& b : bands_) Spare().Put(std::move(b));
-    bands_ = std::move(other.bands_);
-    fonts_ = std::move(other.fonts_);
-    bitmaps_ = std::move(other.bitmaps_);
-    calls_ = std::exchange(other.calls_, 0);
-  }
-  return *this;
 }
 
 size_t DisplayList::Bytes() const {
@@ -281,7 +233,6 @@ std::pair<size_t, size_t> ListCanvas::BandsOf(float top, float bottom) const {
 void ListCanvas::StartList() {
   list_ = DisplayList();
   list_.bands_.resize(rows_.size());
-  for (DisplayList::Buffer& b : list_.bands_) b = Spare().Get();
   bytes_ = 0;
   Versions unknown = versions_;
   for (uint32_t& v : unknown) --v;

@@ -39,11 +39,6 @@ enum class ListOp : uint8_t;  // the kinds of node
 
 class DisplayList {
  public:
-  DisplayList() = default;
-  ~DisplayList();
-  DisplayList(DisplayList&&) noexcept = default;
-  DisplayList& operator=(DisplayList&&) noexcept;
-
   // Replays onto device (in a scene) the calls of a band in the order
   // recorded, each in the state it was recorded in; a part of the state is
   // set on the device only when it changed.
