@@ -233,6 +233,10 @@ std::pair<size_t, size_t> ListCanvas::BandsOf(float top, float bottom) const {
 void ListCanvas::StartList() {
   list_ = DisplayList();
   list_.bands_.resize(rows_.size());
+  // Each band's memory is taken at once, a quarter more than the band took
+  // in the list before: growing it in steps costs more than the recording.
+  took_.resize(rows_.size());
+  for (size_t i = 0; i < rows_.size(); ++i) list_.bands_[i].Reserve(took_[i] + took_[i] / 4);
   bytes_ = 0;
   Versions unknown = versions_;
   for (uint32_t& v : unknown) --v;
@@ -242,6 +246,7 @@ void ListCanvas::StartList() {
 }
 
 DisplayList ListCanvas::Take() {
+  for (size_t i = 0; i < list_.bands_.size(); ++i) took_[i] = list_.bands_[i].size;
   DisplayList out = std::move(list_);
   StartList();
   return out;

@@ -123,7 +123,8 @@ class ListCanvas final : public Canvas {
   size_t chunkBytes_ = 0;
   std::function<void(DisplayList)> sink_;
   DisplayList list_;
-  size_t bytes_ = 0;  // in list_
+  size_t bytes_ = 0;            // in list_
+  std::vector<size_t> took_;  // by each band in the list before
   bool inScene_ = false;
   Versions versions_{};
   uint32_t changes_ = 0;  // of any part
