@@ -92,6 +92,9 @@ inline long PeakKiB() {
   return kib;
 }
 
+// Starts the high-water mark anew from the memory resident now.
+inline void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 // Peak resident memory in bytes of this program run as "--zv-peak ARGS...":
 // the child prints its own high-water mark (PeakKiB) after its work, so
 // nothing of this process is counted; -1 when it fails.

@@ -8,8 +8,8 @@
 // them, at the view fitted to the drawing loaded last; each in bands on the
 // worker threads (the window's way) and in one pass on this thread (the
 // serial switch), the two also taken in turns for their ratio. The peak
-// memory of a fresh process that loads the 1 M plan and draws it once, either
-// way, beside one that only loads it.
+// memory of a fresh process that loads the 1 M plan and then draws it three
+// times, either way, beside what it holds once loaded.
 #include "BenchDrawings.h"
 #include "BenchTargets.h"
 
@@ -87,14 +87,17 @@ void Paired(benchmark::State& state, Case c) {
 
 constexpr Case kPeakCase = {"one-1m", "plan-1m", ""};
 
-// The child of PeakMemory: loads the 1 M plan, draws it once ("parallel",
+// The child of PeakMemory: loads the 1 M plan, starts its peak anew from
+// what the loaded drawing holds, draws it three times ("parallel",
 // "serial") or not ("load"), and prints its peak.
 int PeakChild(int argc, char** argv) {
   bench::AsTheWindow window(argc, argv);
   const std::string_view mode = argv[2];
   bench::Drawing *d1, *d2;
   if (!Prepare(kPeakCase, d1, d2)) return 1;
-  if (mode != "load") FullDraw(d1, d2, mode == "parallel" ? &LayerPool() : nullptr);
+  bench::ResetPeak();
+  for (int i = 0; i < 3 && mode != "load"; ++i)
+    FullDraw(d1, d2, mode == "parallel" ? &LayerPool() : nullptr);
   std::printf("%ld\n", bench::PeakKiB());
   return 0;
 }
@@ -108,9 +111,11 @@ void PeakMemory(benchmark::State& state) {
   }
   if (load < 0 || serial < 0 || parallel < 0) return state.SkipWithError("child failed");
   constexpr double MiB = 1 << 20;
-  state.counters["load_MiB"] = load / MiB;
+  state.counters["loaded_MiB"] = load / MiB;
   state.counters["serial_MiB"] = serial / MiB;
   state.counters["parallel_MiB"] = parallel / MiB;
+  state.counters["serial_draw_MiB"] = (serial - load) / MiB;
+  state.counters["parallel_draw_MiB"] = (parallel - load) / MiB;
 }
 
 bool Available(const Case& c) {
