@@ -33,8 +33,10 @@ struct Head {
   uint32_t count = 0;  // Polyline, Polygon: points; Text: characters
 };
 
+// The bits of the parts of the state (ListCanvas::Part), in the same order.
 constexpr uint8_t Bit(int part) { return uint8_t(1u << part); }
-constexpr uint8_t kStrokeBit = 1, kFillBit = 2, kFontBit = 4, kMatrixBit = 8, kAntialiasingBit = 16;
+constexpr uint8_t kStrokeBit = Bit(0), kFillBit = Bit(1), kFontBit = Bit(2), kMatrixBit = Bit(3),
+                  kAntialiasingBit = Bit(4);
 
 size_t PointsOf(const Head& h) {
   switch (h.op) {

@@ -48,6 +48,8 @@ class DisplayList {
   size_t Calls() const { return calls_; }  // each once, in however many bands
   size_t Bytes() const;
 
+ private:
+  friend class ListCanvas;
   // Node memory: grows without clearing what it adds.
   struct Buffer {
     std::unique_ptr<std::byte[]> data;
@@ -63,8 +65,6 @@ class DisplayList {
     void Reserve(size_t n);
   };
 
- private:
-  friend class ListCanvas;
   std::vector<Buffer> bands_;
   std::vector<Font> fonts_;
   std::vector<Bitmap> bitmaps_;
@@ -123,15 +123,15 @@ class ListCanvas final : public Canvas {
   size_t chunkBytes_ = 0;
   std::function<void(DisplayList)> sink_;
   DisplayList list_;
-  size_t bytes_ = 0;            // in list_
-  std::vector<size_t> took_;  // by each band in the list before
+  size_t bytes_ = 0;                   // in list_
+  std::vector<size_t> took_;           // by each band in the list before
   bool inScene_ = false;
   Versions versions_{};
-  uint32_t changes_ = 0;  // of any part
-  std::vector<Versions> written_;  // the versions each band's list holds
+  uint32_t changes_ = 0;               // of any part
+  std::vector<Versions> written_;      // the versions each band's list holds
   std::vector<uint32_t> bandChanges_;  // changes_ when they were written
-  bool identity_ = true;  // the matrix
-  uint32_t font_ = 0;              // the current font's number in list_
+  bool identity_ = true;               // the matrix
+  uint32_t font_ = 0;                  // the current font's number in list_
   bool fontListed_ = false;
 };
 
