@@ -109,22 +109,29 @@ inline Drawing* Prepare(const std::string& name, double zoom) {
   return d;
 }
 
-// A drawing benchmark program: a GUI application, the attribute table and
-// image decoder as the window sets them up, the benchmarks that reg
-// registers, then the closing lines of targets.
+// A GUI application, the attribute table and image decoder as the window
+// sets them up, for as long as it lives.
+struct AsTheWindow {
+  bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");  // before the application
+  QGuiApplication app;
+  AsTheWindow(int& argc, char** argv) : app(argc, argv) {
+    InitSharedStateStartValues(kW, kH);
+    JWW_def_init();
+    SetViewerDefaults(Att(), 0);
+    GAtt = &Att();
+    InstallQtImageDecoder();
+  }
+  ~AsTheWindow() { GAtt = nullptr; }
+};
+
+// A drawing benchmark program: set up as the window, the benchmarks that
+// reg registers, then the closing lines of targets.
 inline int RunAsTheWindow(int argc, char** argv, void (*reg)(), void (*targets)(const Collector&)) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  InitSharedStateStartValues(kW, kH);
-  JWW_def_init();
-  SetViewerDefaults(Att(), 0);
-  GAtt = &Att();
-  InstallQtImageDecoder();
+  AsTheWindow window(argc, argv);
   reg();
   Collector c;
   RunAll(argc, argv, c);
   targets(c);
-  GAtt = nullptr;
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -79,6 +80,32 @@ class Collector : public benchmark::ConsoleReporter {
 inline void Target(const std::string& name, double measured, double limit, const char* unit) {
   std::printf("target %s: measured %.2f%s, limit %.2f%s, %s\n", name.c_str(), measured, unit, limit,
               unit, measured <= limit ? "met" : "not met");
+}
+
+// The high-water mark of this process's resident memory in KiB.
+inline long PeakKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long kib = -1;
+  while (status >> key)
+    if (key == "VmHWM:" && status >> kib) break;
+  return kib;
+}
+
+// Starts the high-water mark anew from the memory resident now.
+inline void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Peak resident memory in bytes of this program run as "--zv-peak ARGS...":
+// the child prints its own high-water mark (PeakKiB) after its work, so
+// nothing of this process is counted; -1 when it fails.
+inline double ChildPeak(const std::vector<std::string>& args) {
+  std::string cmd = "'" + std::filesystem::read_symlink("/proc/self/exe").string() + "' --zv-peak";
+  for (const std::string& a : args) cmd += " '" + a + "'";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  double kib = -1;
+  if (std::fscanf(p, "%lf", &kib) != 1) kib = -1;
+  return pclose(p) == 0 && kib > 0 ? kib * 1024 : -1;
 }
 
 // Runs the registered benchmarks with the collecting reporter.

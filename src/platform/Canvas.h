@@ -1,6 +1,8 @@
 // The canvas family: every drawing of the kernel goes through the one small
 // interface below. A draw device renders the calls into an image (the QPainter
-// backend in platform/qt), a trace device records them with their arguments
+// backend in platform/qt), a list device records them into display lists that
+// are replayed onto draw devices later, band by band of the image
+// (ListCanvas), and a trace device keeps them with their arguments
 // (TraceCanvas, for tests and tools). Coordinates are pixels of the image,
 // y downwards, under the canvas matrix; colours are opaque ARGB 0xAARRGGBB.
 #pragma once

@@ -2,7 +2,7 @@
 
 #include "platform/Files.h"
 
-#include <filesystem>
+#include <sys/stat.h>
 
 namespace zv {
 namespace {
@@ -29,11 +29,11 @@ void ImageCache::Clear() {
 }
 
 std::optional<ImageCache::Key> ImageCache::KeyOf(std::u16string_view path) const {
-  std::error_code ec;
-  const uintmax_t size = std::filesystem::file_size(ToPath(path), ec);
-  const std::optional<int64_t> mtime = FileModTime(path);
-  if (ec || !mtime) return std::nullopt;
-  return Key{*mtime, size};
+  struct stat st {};
+  if (::stat(ToPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  const auto ns = [](const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+  return Key{uint64_t(st.st_dev), uint64_t(st.st_ino), uint64_t(st.st_size), ns(st.st_mtim),
+             ns(st.st_ctim)};
 }
 
 // The entry of path when it still describes the file; a stale one is dropped.

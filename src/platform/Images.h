@@ -34,9 +34,14 @@ class ImageDecoder {
 ImageDecoder* GetImageDecoder();
 void SetImageDecoder(ImageDecoder* decoder);
 
-// Keeps decoded images and header sizes of another decoder, keyed by path,
-// modification time and file size, least recently used first out once the
-// pixels exceed the memory cap. Switched off it passes every call through.
+// Keeps decoded images and header sizes of another decoder, keyed by path
+// and the file's identity on disk (device, inode, size, modification and
+// status-change times to the nanosecond), least recently used first out
+// once the pixels exceed the memory cap. The status-change time cannot be
+// set by a program, so a file replaced by another of the same size and
+// stamped with the same modification time (carried images get the time
+// stored with them) is still told apart. Switched off it passes every call
+// through.
 class ImageCache final : public ImageDecoder {
  public:
   explicit ImageCache(ImageDecoder& inner, size_t capBytes = size_t(512) << 20);
@@ -49,8 +54,8 @@ class ImageCache final : public ImageDecoder {
 
  private:
   struct Key {
-    int64_t mtime = 0;
-    uintmax_t size = 0;
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t mtimeNs = 0, ctimeNs = 0;
     bool operator==(const Key&) const = default;
   };
   struct Entry {

@@ -6,10 +6,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace zv {
 
 namespace {
+
+// Lists of this size go to the bands while the drawing is recorded: small
+// enough that the bands start early and little is left to draw when the
+// drawing ends, large enough that waking the workers for each costs little.
+constexpr size_t kListBytes = size_t(1) << 20;
 
 int Pixels(double v) {
   return std::isfinite(v) ? static_cast<int>(std::clamp(std::nearbyint(v), 1.0, 32767.0)) : 1;
@@ -17,14 +23,54 @@ int Pixels(double v) {
 
 }  // namespace
 
-TLayerImage::TLayerImage(double w, double h, bool antialiasing)
-    : image_(Pixels(w), Pixels(h), QImage::Format_ARGB32_Premultiplied), canvas_(image_) {
-  canvas_.SetAntialiasing(antialiasing);
+WorkerPool& LayerPool() {
+  static WorkerPool pool(std::max(1u, std::thread::hardware_concurrency()) - 1);
+  return pool;
 }
 
-TLayerImage::TLayerImage(QImage image)
+TLayerImage::TLayerImage(double w, double h, bool antialiasing, WorkerPool* pool,
+                         QtCanvas::Options options)
+    : TLayerImage(QImage(Pixels(w), Pixels(h), QImage::Format_ARGB32_Premultiplied), pool,
+                  options) {
+  Canvas().SetAntialiasing(antialiasing);
+}
+
+TLayerImage::TLayerImage(QImage image, WorkerPool* pool, QtCanvas::Options options)
     : image_(std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied)),
-      canvas_(image_) {}
+      pool_(pool),
+      options_(options),
+      direct_(image_, options),
+      list_(ImageBands(image_.height()), kListBytes,
+            [this](DisplayList list) { Rasterise(std::move(list)); }) {}
+
+TLayerImage::~TLayerImage() = default;
+
+QImage& TLayerImage::Image() {
+  Finish();
+  return image_;
+}
+
+Canvas& TLayerImage::Canvas() {
+  if (pool_) return list_;
+  return direct_;
+}
+
+void TLayerImage::Rasterise(DisplayList list) {
+  if (list.Empty()) return;
+  // The bands are made anew after each Finish: meanwhile the image may have
+  // been shared or painted on, and so have moved.
+  if (!raster_) raster_ = std::make_unique<QtBandRaster>(image_, *pool_, options_);
+  raster_->Add(std::make_shared<const DisplayList>(std::move(list)));
+}
+
+void TLayerImage::Rasterise() {
+  if (pool_) Rasterise(list_.Take());
+}
+
+void TLayerImage::Finish() {
+  Rasterise();
+  raster_.reset();
+}
 
 TViewBox FitExtentView(double w, double h, double bai, double px, double py) {
   const double ew = std::max(std::abs(ZahyoMaxX - ZahyoMinX), 1e-12);
@@ -60,14 +106,16 @@ void DrawLayer(TLayerImage& layer, bool filled, const std::function<void()>& dra
   layer.Canvas().BeginScene();
   Graph->GCls(GAtt->GetBackColor());
   layer.Canvas().EndScene();
-  if (!filled) return;
-  if (oneColour)
-    GAtt->SetAll1Color(true, *oneColour);
-  else
-    GAtt->SetAll1Color(false);
-  layer.Canvas().BeginScene();
-  draw();
-  layer.Canvas().EndScene();
+  if (filled) {
+    if (oneColour)
+      GAtt->SetAll1Color(true, *oneColour);
+    else
+      GAtt->SetAll1Color(false);
+    layer.Canvas().BeginScene();
+    draw();
+    layer.Canvas().EndScene();
+  }
+  layer.Rasterise();
 }
 
 void ComposeLayers(QPainter& p, const QRect& area, const QImage& im1, double o1,

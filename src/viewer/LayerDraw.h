@@ -3,37 +3,69 @@
 // the attribute table's background, in its pen colours or in one colour; the
 // two images are then blended over a white base, drawing 2 above drawing 1,
 // each at its own opacity. The window and zv-render both go through here.
+//
+// A layer is drawn in one of two ways. By default its canvas records the
+// calls into display lists, which are rasterised in horizontal bands on a
+// pool of worker threads while the calling thread goes on drawing (the rest
+// of the drawing, the other layer); the image is complete once Finish
+// returns, and Image waits for that. Without a pool the canvas draws
+// straight into the image, in one pass on the calling thread. Lines that
+// cross a band edge get slightly different antialiasing than in one pass;
+// a band's pixels never depend on the number of threads.
 #pragma once
 
 #include "formats/JwsUnit.h"
 #include "jww/JwwUnit.h"
+#include "platform/DisplayList.h"
+#include "platform/WorkerPool.h"
+#include "platform/qt/QtBands.h"
 #include "platform/qt/QtCanvas.h"
 
 #include <QImage>
 #include <QPainter>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zv {
+
+// The pool that rasterises the layers: a thread for each core but one,
+// as the drawing thread helps once it waits.
+WorkerPool& LayerPool();
 
 // A layer image and the canvas that draws on it. The canvas holds on to the
 // image, so a layer image never moves: keep it behind a pointer.
 class TLayerImage {
  public:
-  // w x h pixels, each rounded to the nearest whole number (at least 1).
-  TLayerImage(double w, double h, bool antialiasing);
-  explicit TLayerImage(QImage image);
+  // w x h pixels, each rounded to the nearest whole number (at least 1);
+  // rasterised in bands on pool, or in one pass when pool is null, by
+  // QPainter canvases with the options.
+  TLayerImage(double w, double h, bool antialiasing, WorkerPool* pool = &LayerPool(),
+              QtCanvas::Options options = {});
+  explicit TLayerImage(QImage image, WorkerPool* pool = &LayerPool(), QtCanvas::Options options = {});
+  ~TLayerImage();
   TLayerImage(const TLayerImage&) = delete;
   TLayerImage& operator=(const TLayerImage&) = delete;
 
-  QImage& Image() { return image_; }
-  const QImage& Image() const { return image_; }
-  QtCanvas& Canvas() { return canvas_; }
+  // The image with everything drawn so far (after Finish).
+  QImage& Image();
+  zv::Canvas& Canvas();
+  // Starts rasterising what was drawn and is not yet on its way; returns
+  // at once.
+  void Rasterise();
+  // Rasterises what is left and waits until the image is complete.
+  void Finish();
 
  private:
+  void Rasterise(DisplayList list);
+
   QImage image_;
-  QtCanvas canvas_;
+  WorkerPool* pool_;
+  QtCanvas::Options options_;
+  QtCanvas direct_;
+  ListCanvas list_;
+  std::unique_ptr<QtBandRaster> raster_;  // while rasterising
 };
 
 // A view window in drawing units with its scale in pixels per drawing unit.
@@ -50,6 +82,8 @@ TViewBox FitExtentView(double w, double h, double bai = 1.0, double px = 0.0, do
 // there) and fills the layer with the background colour. When doc holds any
 // object or block definition, the layer's one-colour mode is set (nothing:
 // the drawing's own pens) and the drawing is drawn at the current view.
+// Returns when the renderer is done; the rasterising may still go on (see
+// TLayerImage::Finish).
 void DrawLayer(TLayerImage& layer, TJwwData* doc, std::optional<uint32_t> oneColour);
 void DrawLayer(TLayerImage& layer, TJwsData* doc, std::optional<uint32_t> oneColour);
 // The same for a document of any kind: draw paints it when it holds anything

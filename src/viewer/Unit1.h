@@ -129,10 +129,13 @@ class TForm1 : public QWidget, public TPenSwitches {
 
   // Stand-ins for tests. RunOpenDialog runs the prepared open-file dialog
   // and answers the chosen path, or nothing when the user cancels;
-  // ShowMessage shows a message box. Antialiasing: the layers' drawing.
+  // ShowMessage shows a message box. Antialiasing: the layers' drawing;
+  // ParallelDraw: layers rasterised in bands on the worker threads, else in
+  // one pass.
   std::function<std::optional<QString>(QFileDialog& dialog)> RunOpenDialog;
   std::function<void(const QString& text)> ShowMessage;
   bool Antialiasing = true;
+  bool ParallelDraw = true;
   // Loads that got past the file check, since start-up.
   int LoadCount() const { return loadCount_; }
 

@@ -30,11 +30,15 @@ void TForm1::dispDraw() {
   clock.start();
   Selection1->hide();
   NewLayerImages(false);
+  // Drawing 2 is drawn while the bands of drawing 1 are rasterised.
   DrawLayer(*Layout1->Layer(), JwType == 3 ? JwwData1 : nullptr, ListColour(*ColorComboBox1));
   DrawLayer(*Layout2->Layer(), JwType == 3 ? JwwData2 : nullptr, ListColour(*ColorComboBox2));
+  Layout1->Layer()->Finish();
+  Layout2->Layer()->Finish();
   const qint64 elapsed = clock.elapsed();
-  RepBmp1 = im1().copy();
-  RepBmp2 = im2().copy();
+  // Snapshots: the images share their pixels until either is painted on.
+  RepBmp1 = im1();
+  RepBmp2 = im2();
   Label2->setText(ElapsedText(elapsed));
   Layout1->update();
 }
@@ -43,7 +47,8 @@ void TForm1::dispDraw() {
 // or left for a full draw.
 void TForm1::NewLayerImages(bool fromCopies) {
   for (auto [layout, copy] : {std::pair{Layout1, &RepBmp1}, std::pair{Layout2, &RepBmp2}}) {
-    auto layer = std::make_unique<TLayerImage>(ViewW, ViewH, Antialiasing);
+    auto layer = std::make_unique<TLayerImage>(ViewW, ViewH, Antialiasing,
+                                               ParallelDraw ? &LayerPool() : nullptr);
     if (fromCopies) {
       QPainter p(&layer->Image());
       p.fillRect(layer->Image().rect(), Qt::white);

@@ -1,9 +1,14 @@
-// Every speed switch of the drawing path changes no pixel: generated floor
-// plans (every kind of object, line types, texts, a carried image, nested,
-// turned, scaled and mirrored blocks) and deeply nested blocks, loaded and
-// set up as the window does, drawn at many random views with all switches
-// on and with all of them off, must give identical layer images, with and
-// without antialiasing.
+// The speed switches of the drawing path, on drawings loaded and set up as
+// the window does (generated floor plans with every kind of object, line
+// types, texts, a carried image, nested, turned, scaled and mirrored blocks;
+// deeply nested blocks; the real drawing) at many random views, with and
+// without antialiasing:
+// - every switch of the renderer and canvas changes no pixel, whether the
+//   layer is rasterised in bands or in one pass;
+// - the bands give the same pixels on any number of threads as one after
+//   another on one thread;
+// - against one pass the bands lose and add nothing: a line cut at a band
+//   edge may take other antialiasing, or an aliased one move by a pixel.
 // First: the builder has a member named emit, which Qt's headers define away.
 #include "support/JwwPlan.h"
 #include "support/TempDir.h"
@@ -12,9 +17,10 @@
 #include "kernel/GraUnit.h"
 #include "kernel/UnitGraAtt.h"
 #include "kernel/UnitVal.h"
-#include "platform/qt/QtCanvas.h"
+#include "platform/Files.h"
 #include "platform/qt/QtFonts.h"
 #include "platform/qt/QtImageDecoder.h"
+#include "viewer/LayerDraw.h"
 #include "viewer/PenConvert.h"
 
 #include <QBuffer>
@@ -22,7 +28,9 @@
 #include <QtTest>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
+#include <array>
 #include <random>
 
 namespace {
@@ -42,49 +50,67 @@ std::vector<uint8_t> Png() {
   return {bytes.begin(), bytes.end()};
 }
 
-// A drawing read from memory with its carried files in a folder of its own,
-// its pens, line types and layers in the attribute table, its extent known.
+// A drawing with its carried files in a folder of its own, its pens, line
+// types and layers in the attribute table, its extent known.
 struct Loaded {
   test::TempDir images;
   TJwwData doc;
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
 
-  Loaded(const test::JwwBuilder& b, TgraAttribute& att) {
-    doc.BindImageFolder = images.folder();
-    doc.BindImageExp = true;
+  explicit Loaded(const test::JwwBuilder& b) {
+    Prepare();
     const bool read = doc.ReadFromMemory(b.build());
     QVERIFY2(read, doc.LastLoad.message.c_str());
+    Extent();
+  }
+  explicit Loaded(const std::filesystem::path& file) {
+    Prepare();
+    const bool read = doc.FileIn(FromPath(file));
+    QVERIFY2(read, doc.LastLoad.message.c_str());
+    doc.BindImageExplode();
+    Extent();
+  }
+  // Its pens, line types and layers into the attribute table, as when it
+  // was loaded last.
+  void MakeCurrent(TgraAttribute& att) {
     TPenSwitches sw;
     JwwFileColorSet(att, doc, sw);
     JwwFileLtypeSet(att, doc, sw);
     doc.SetGAttLayer();
+  }
+
+ private:
+  void Prepare() {
+    doc.BindImageFolder = images.folder();
+    doc.BindImageExp = true;
+  }
+  void Extent() {
     doc.GetMinMaxZahyo();
     minX = ZahyoMinX, minY = ZahyoMinY, maxX = ZahyoMaxX, maxY = ZahyoMaxY;
   }
 };
 
-// Every switch of the drawing path at once: culling of objects and nodes,
-// of curves, the curve caches, quick chains, pen and state elision, line
-// and dot batching, the glyph and image caches.
-QImage Draw(TJwwData& doc, TgraAttribute& att, bool on, bool antialiasing) {
-  QImage img(kW, kH, QImage::Format_ARGB32_Premultiplied);
-  QtCanvas canvas(img, QtCanvas::Options{on, on, on});
-  canvas.SetAntialiasing(antialiasing);
-  TGraph g(&canvas);
+// The layer as the window draws it, in bands on pool or in one pass (null),
+// with every switch of the drawing path on or off: culling of objects and
+// nodes, of curves, the curve caches, quick chains, pen and state elision,
+// line and dot batching, the glyph and image caches.
+QImage Draw(TJwwData& doc, TgraAttribute& att, bool on, bool antialiasing, WorkerPool* pool) {
+  TLayerImage layer(kW, kH, antialiasing, pool, QtCanvas::Options{on, on, on});
+  TGraph g(&layer.Canvas());
   g.CullShapes = g.CacheCurves = g.QuickChains = g.SkipSamePen = on;
   doc.CullOutside = on;
   SetGlyphCache(on);
   InstallQtImageDecoder().SetEnabled(on);
   Graph = &g;
-  canvas.BeginScene();
+  layer.Canvas().BeginScene();
   g.GCls(att.GetBackColor());
-  canvas.EndScene();
+  layer.Canvas().EndScene();
   att.SetAll1Color(false);
-  canvas.BeginScene();
+  layer.Canvas().BeginScene();
   doc.GLDrawALL();
-  canvas.EndScene();
+  layer.Canvas().EndScene();
   Graph = nullptr;
-  return img;
+  return layer.Image();
 }
 
 QString Difference(const QImage& a, const QImage& b) {
@@ -103,27 +129,108 @@ bool Inked(const QImage& img, uint32_t background) {
 }
 
 // Random views: from the whole drawing to 200 times closer, anywhere over it
-// and a little beyond.
-void CompareAtViews(Loaded& d, TgraAttribute& att, uint32_t seed, int views) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> unit(0.0, 1.0);
-  const double w = std::max(d.maxX - d.minX, 1e-9), h = std::max(d.maxY - d.minY, 1e-9);
-  int inked = 0;
-  for (int v = 0; v < views; ++v) {
+// and a little beyond; every third without antialiasing.
+class Views {
+ public:
+  Views(const Loaded& d, uint32_t seed) : d_(d), rng_(seed) {}
+  // Sets the next view; answers its antialiasing.
+  bool Next() {
+    const double w = std::max(d_.maxX - d_.minX, 1e-9), h = std::max(d_.maxY - d_.minY, 1e-9);
     ViewW = kW, ViewH = kH;
-    ViewScale = std::min(kW / w, kH / h) * 0.9 * std::exp(unit(rng) * std::log(200.0));
-    const double cx = d.minX - 0.1 * w + unit(rng) * 1.2 * w;
-    const double cy = d.minY - 0.1 * h + unit(rng) * 1.2 * h;
+    ViewScale = std::min(kW / w, kH / h) * 0.9 * std::exp(unit_(rng_) * std::log(200.0));
+    const double cx = d_.minX - 0.1 * w + unit_(rng_) * 1.2 * w;
+    const double cy = d_.minY - 0.1 * h + unit_(rng_) * 1.2 * h;
     ViewMinX = cx - kW / 2.0 / ViewScale, ViewMaxX = cx + kW / 2.0 / ViewScale;
     ViewMinY = cy - kH / 2.0 / ViewScale, ViewMaxY = cy + kH / 2.0 / ViewScale;
-    const bool aa = v % 3 != 2;
-    const QImage on = Draw(d.doc, att, true, aa), off = Draw(d.doc, att, false, aa);
-    QVERIFY2(on == off, qPrintable(QStringLiteral("view %1 (scale %2, centre %3, %4): %5")
-                                       .arg(v).arg(ViewScale).arg(cx).arg(cy)
-                                       .arg(Difference(on, off))));
-    inked += Inked(on, att.GetBackColor());
+    return n_++ % 3 != 2;
+  }
+  QString Name() const {
+    return QStringLiteral("view %1 (scale %2, centre %3, %4)")
+        .arg(n_ - 1).arg(ViewScale).arg((ViewMinX + ViewMaxX) / 2).arg((ViewMinY + ViewMaxY) / 2);
+  }
+
+ private:
+  const Loaded& d_;
+  std::mt19937 rng_;
+  std::uniform_real_distribution<double> unit_{0.0, 1.0};
+  int n_ = 0;
+};
+
+void SwitchesChangeNothing(Loaded& d, TgraAttribute& att, uint32_t seed, int views) {
+  Views view(d, seed);
+  int inked = 0;
+  for (int v = 0; v < views; ++v) {
+    const bool aa = view.Next();
+    for (WorkerPool* pool : {&LayerPool(), static_cast<WorkerPool*>(nullptr)}) {
+      const QImage on = Draw(d.doc, att, true, aa, pool), off = Draw(d.doc, att, false, aa, pool);
+      QVERIFY2(on == off, qPrintable(view.Name() + (pool ? " in bands: " : " in one pass: ") +
+                                     Difference(on, off)));
+      inked += pool && Inked(on, att.GetBackColor());
+    }
   }
   QVERIFY2(inked >= views / 4, "many views show something of the drawing");
+}
+
+void ThreadsChangeNothing(Loaded& d, TgraAttribute& att, uint32_t seed, int views) {
+  static WorkerPool none(0), one(1), three(3), eight(8);
+  Views view(d, seed);
+  for (int v = 0; v < views; ++v) {
+    const bool aa = view.Next();
+    const QImage inTurn = Draw(d.doc, att, true, aa, &none);
+    for (WorkerPool* pool : {&one, &three, &eight}) {
+      const QImage got = Draw(d.doc, att, true, aa, pool);
+      QVERIFY2(got == inTurn, qPrintable(view.Name() + ": " + Difference(inTurn, got)));
+    }
+  }
+}
+
+// Where a and b differ, ink (anything but the background) in either lies
+// within one pixel of ink in the other, and with antialiasing of the same
+// ink: within one pixel the other shows a mix of the background with the
+// same colours in another measure (its distance from the background points
+// the same way).
+QString LostOrAdded(const QImage& a, const QImage& b, QRgb background, bool antialiasing) {
+  const auto away = [&](QRgb c) {
+    return std::array<double, 3>{double(qRed(c) - qRed(background)),
+                                 double(qGreen(c) - qGreen(background)),
+                                 double(qBlue(c) - qBlue(background))};
+  };
+  const auto sameInk = [&](QRgb p, QRgb q) {
+    const auto dp = away(p), dq = away(q);
+    double dot = 0, np = 0, nq = 0;
+    for (int k = 0; k < 3; ++k) dot += dp[k] * dq[k], np += dp[k] * dp[k], nq += dq[k] * dq[k];
+    return np < 48 * 48 || dot >= 0.9 * std::sqrt(np * nq);
+  };
+  // Whether other shows, within one pixel of (x, y), ink that matches p.
+  const auto near = [&](const QImage& other, int x, int y, QRgb p) {
+    for (int j = std::max(y - 1, 0); j <= std::min(y + 1, other.height() - 1); ++j)
+      for (int i = std::max(x - 1, 0); i <= std::min(x + 1, other.width() - 1); ++i) {
+        const QRgb q = other.pixel(i, j);
+        if (q != background && (!antialiasing || sameInk(p, q))) return true;
+      }
+    return false;
+  };
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb pa = a.pixel(x, y), pb = b.pixel(x, y);
+      if (pa == pb) continue;
+      if ((pa != background && !near(b, x, y, pa)) || (pb != background && !near(a, x, y, pb)))
+        return QStringLiteral("ink lost, added or changed at (%1, %2): %3 against %4")
+            .arg(x).arg(y).arg(pa, 8, 16).arg(pb, 8, 16);
+    }
+  return {};
+}
+
+void BandsLoseAndAddNothing(Loaded& d, TgraAttribute& att, uint32_t seed, int views) {
+  Views view(d, seed);
+  for (int v = 0; v < views; ++v) {
+    const bool aa = view.Next();
+    const QImage bands = Draw(d.doc, att, true, aa, &LayerPool());
+    const QImage onePass = Draw(d.doc, att, true, aa, nullptr);
+    const QString fault = LostOrAdded(bands, onePass, att.GetBackColor(), aa);
+    if (!fault.isEmpty()) { bands.save("/tmp/bands.png"); onePass.save("/tmp/onepass.png"); }
+    QVERIFY2(fault.isEmpty(), qPrintable(view.Name() + ": " + fault));
+  }
 }
 
 }  // namespace
@@ -137,6 +244,13 @@ class SpeedSwitchesTest : public QObject {
     SetViewerDefaults(att_, 0);
     GAtt = &att_;
     InstallQtImageDecoder();
+    test::JwwBuilder plan(test::kPlanVersion), deep(test::kPlanVersion);
+    test::BuildPlan(plan, 1200, 7, Png());
+    test::BuildDeep(deep, 3000, 3, 7);
+    plan_ = std::make_unique<Loaded>(plan);
+    deep_ = std::make_unique<Loaded>(deep);
+    const std::filesystem::path sample = std::filesystem::path(ZV_FIXTURES_DIR) / "jww" / "sample.jww";
+    if (std::filesystem::exists(sample)) sample_ = std::make_unique<Loaded>(sample);
   }
   void cleanupTestCase() {
     SetGlyphCache(true);
@@ -144,22 +258,32 @@ class SpeedSwitchesTest : public QObject {
     GAtt = nullptr;
   }
 
-  void floorPlansDrawTheSame() {
-    test::JwwBuilder b(test::kPlanVersion);
-    test::BuildPlan(b, 1200, 7, Png());
-    Loaded d(b, att_);
-    CompareAtViews(d, att_, 1, 60);
+  void floorPlansDrawTheSame() { Run(SwitchesChangeNothing, plan_.get(), 1, 60); }
+  void deepBlocksDrawTheSame() { Run(SwitchesChangeNothing, deep_.get(), 2, 40); }
+  void realDrawingDrawsTheSame() { Run(SwitchesChangeNothing, sample_.get(), 3, 20); }
+
+  void bandsDrawTheSameOnAnyNumberOfThreads() {
+    Run(ThreadsChangeNothing, plan_.get(), 4, 20);
+    Run(ThreadsChangeNothing, deep_.get(), 5, 20);
+    Run(ThreadsChangeNothing, sample_.get(), 6, 20);
   }
 
-  void deepBlocksDrawTheSame() {
-    test::JwwBuilder b(test::kPlanVersion);
-    test::BuildDeep(b, 3000, 3, 7);
-    Loaded d(b, att_);
-    CompareAtViews(d, att_, 2, 40);
+  void bandsLoseAndAddNothingAgainstOnePass() {
+    Run(BandsLoseAndAddNothing, plan_.get(), 7, 30);
+    Run(BandsLoseAndAddNothing, deep_.get(), 8, 30);
+    Run(BandsLoseAndAddNothing, sample_.get(), 9, 30);
   }
 
  private:
+  void Run(void (*check)(Loaded&, TgraAttribute&, uint32_t, int), Loaded* d, uint32_t seed,
+           int views) {
+    if (!d) QSKIP("no real drawing");
+    d->MakeCurrent(att_);
+    check(*d, att_, seed, views);
+  }
+
   TgraAttribute att_;
+  std::unique_ptr<Loaded> plan_, deep_, sample_;
 };
 
 QTEST_MAIN(SpeedSwitchesTest)

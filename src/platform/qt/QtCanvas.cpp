@@ -66,8 +66,8 @@ QPen PenOf(const Stroke& s) {
 
 QtCanvas::QtCanvas(QImage& image) : QtCanvas(image, Options{}) {}
 
-QtCanvas::QtCanvas(QImage& image, Options options)
-    : image_(&image), options_(options) {}
+QtCanvas::QtCanvas(QImage& image, Options options, QPoint origin)
+    : image_(&image), options_(options), origin_(origin) {}
 
 const QPen& QtCanvas::PenFor(const Stroke& s) {
   if (!options_.elideState) return madePen_ = PenOf(s);
@@ -133,7 +133,10 @@ void QtCanvas::ApplyHints() {
 }
 
 void QtCanvas::ApplyMatrix() {
-  if (Ready()) painter_.setWorldTransform(TransformOf(state_.matrix));
+  if (!Ready()) return;
+  QTransform t = TransformOf(state_.matrix);
+  if (!origin_.isNull()) t *= QTransform::fromTranslate(-origin_.x(), -origin_.y());
+  painter_.setWorldTransform(t);
 }
 
 void QtCanvas::Clear(Argb color) {
@@ -199,12 +202,13 @@ void QtCanvas::DrawLine(PointF a, PointF b) {
   Queue(Batch::Lines, options_.batchLines && Batchable(s.thickness, s.dash), QLineF(Q(a), Q(b)));
 }
 
-// A dot far off the device is invisible; skipping it keeps huge numbers away
+// A dot far off the image is invisible; skipping it keeps huge numbers away
 // from the rasteriser.
 bool QtCanvas::OffDevice(PointF p) const {
   if (!state_.matrix.IsIdentity()) return false;
-  return p.x < -4.0f || p.y < -4.0f || p.x > image_->width() + 4.0f ||
-         p.y > image_->height() + 4.0f;
+  const QRectF a = Area();
+  return p.x < a.left() - 4.0f || p.y < a.top() - 4.0f || p.x > a.right() + 4.0f ||
+         p.y > a.bottom() + 4.0f;
 }
 
 void QtCanvas::DrawLine(PointF a, PointF b, const StrokeBrush& brush) {
@@ -290,9 +294,9 @@ void QtCanvas::DrawBitmap(const Bitmap& bmp, RectF src, RectF dst, float opacity
   QRectF d = Normalised(dst);
   if (s.isEmpty() || d.isEmpty()) return;
   if (state_.matrix.IsIdentity()) {
-    // Only the part on the device (with a pixel to spare) is handed over, so
+    // Only the part on the image (with a pixel to spare) is handed over, so
     // huge destinations never reach the rasteriser.
-    const QRectF dev(-1.0, -1.0, image_->width() + 2.0, image_->height() + 2.0);
+    const QRectF dev = Area().adjusted(-1.0, -1.0, 1.0, 1.0);
     const QRectF vis = d.intersected(dev);
     if (vis.isEmpty()) return;
     const double kx = s.width() / d.width();

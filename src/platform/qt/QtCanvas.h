@@ -33,9 +33,11 @@ class QtCanvas final : public Canvas {
   };
 
   // image must outlive the canvas; only one canvas may draw on it at a time.
-  // Drawing calls outside a scene are ignored; Clear works in both.
+  // Drawing calls outside a scene are ignored; Clear works in both. With an
+  // origin, image holds the pixels of a larger device from that pixel on
+  // (a band of rows of it); coordinates stay those of the device.
   explicit QtCanvas(QImage& image);
-  QtCanvas(QImage& image, Options options);
+  QtCanvas(QImage& image, Options options, QPoint origin = {});
   ~QtCanvas() override;
   QtCanvas(const QtCanvas&) = delete;
   QtCanvas& operator=(const QtCanvas&) = delete;
@@ -78,10 +80,13 @@ class QtCanvas final : public Canvas {
   bool Batchable(float thickness, StrokeDash dash) const;
   void Queue(Batch kind, bool batching, QLineF line);
   bool OffDevice(PointF p) const;
+  // The image's pixels in device coordinates.
+  QRectF Area() const { return QRectF(origin_, image_->size()); }
   void PrepareOutline();
 
   QImage* image_;
   Options options_;
+  QPoint origin_;
   QPainter painter_;
   StrokeBrush dotBrush_;
   // What the painter holds (unknown at first).

@@ -8,7 +8,10 @@
 #include <QPainterPathStroker>
 #include <QTransform>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -24,7 +27,7 @@ constexpr qreal kBoldWidth = kRefSize / 24.0;
 // The cache is emptied when its outlines hold more path elements than this.
 constexpr qsizetype kCacheBudget = 1'000'000;
 
-bool cacheOn = true;
+std::atomic<bool> cacheOn = true;
 
 // A drawing's font name without "@", blanks, "-" and "_", with full-width
 // ASCII made half-width and letters upper-cased: the key of the table below.
@@ -50,7 +53,15 @@ QString KnownFamily(const std::u16string& key) {
   return it == table.end() ? QString() : it->second;
 }
 
+// Qt's font database and font engines are set up for each thread on first
+// use; this keeps the drawing threads from doing that at the same time.
+std::mutex& FontMutex() {
+  static std::mutex m;
+  return m;
+}
+
 QString Resolve(std::u16string_view family) {
+  std::lock_guard lock(FontMutex());
   const QString known = KnownFamily(FontKey(family));
   if (!known.isEmpty() && QFontDatabase::hasFamily(known)) return known;
   std::u16string_view name = family;
@@ -66,6 +77,7 @@ struct Glyph {
 };
 
 Glyph BuildGlyph(const QString& family, int32_t style, const QString& text) {
+  std::lock_guard lock(FontMutex());
   QFont font;
   font.setFamilies({family, kDefaultFamily});
   font.setPixelSize(int(kRefSize));
@@ -110,33 +122,46 @@ struct NameHash {
   size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
 };
 
+// Shared by the threads that draw: an outline stays alive for whoever got
+// it, also when the cache is emptied meanwhile.
 class GlyphCache {
  public:
-  const QString& Family(std::u16string_view family) {
+  QString Family(std::u16string_view family) {
+    std::lock_guard lock(mutex_);
     auto it = families_.find(family);
     if (it == families_.end()) it = families_.emplace(std::u16string(family), Resolve(family)).first;
     return it->second;
   }
 
-  const Glyph& Get(const QString& family, int32_t style, const QString& text) {
+  std::shared_ptr<const Glyph> Get(const QString& family, int32_t style, const QString& text) {
     GlyphKey key{family, style, text};
-    auto it = glyphs_.find(key);
-    if (it != glyphs_.end()) return it->second;
-    Glyph g = BuildGlyph(family, style, text);
-    const qsizetype cost = g.outline.elementCount() + g.bold.elementCount() + 1;
-    if (cost_ + cost > kCacheBudget) Clear();
-    cost_ += cost;
-    return glyphs_.emplace(std::move(key), std::move(g)).first->second;
+    {
+      std::lock_guard lock(mutex_);
+      if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
+    }
+    auto g = std::make_shared<const Glyph>(BuildGlyph(family, style, text));
+    const qsizetype cost = g->outline.elementCount() + g->bold.elementCount() + 1;
+    std::lock_guard lock(mutex_);
+    if (cost_ + cost > kCacheBudget) ClearLocked();
+    const auto [it, added] = glyphs_.emplace(std::move(key), g);
+    if (added) cost_ += cost;
+    return it->second;
   }
 
   void Clear() {
+    std::lock_guard lock(mutex_);
+    ClearLocked();
+  }
+
+ private:
+  void ClearLocked() {
     glyphs_.clear();
     cost_ = 0;
   }
 
- private:
+  std::mutex mutex_;
   std::unordered_map<std::u16string, QString, NameHash, std::equal_to<>> families_;
-  std::unordered_map<GlyphKey, Glyph, GlyphKeyHash> glyphs_;
+  std::unordered_map<GlyphKey, std::shared_ptr<const Glyph>, GlyphKeyHash> glyphs_;
   qsizetype cost_ = 0;
 };
 
@@ -168,7 +193,7 @@ void FillGlyphText(QPainter& painter, const QRectF& r, const Font& f, Argb color
   const int32_t style = f.style & (FontBold | FontItalic | FontUnderline | FontStrikeOut);
   const QString family = ResolveFontFamily(f.family);
   if (cacheOn)
-    FillGlyph(painter, r, f.size, Cache().Get(family, style, text), color);
+    FillGlyph(painter, r, f.size, *Cache().Get(family, style, text), color);
   else
     FillGlyph(painter, r, f.size, BuildGlyph(family, style, text), color);
 }

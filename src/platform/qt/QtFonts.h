@@ -4,6 +4,7 @@
 // Japanese text never falls back to a font without the glyphs. Text is drawn
 // as glyph outlines taken at a reference size and scaled, so fractional pixel
 // sizes stay fractional; the outlines are cached (switchable, same pixels).
+// Text may be drawn on several threads at once (each with its own painter).
 #pragma once
 
 #include "platform/Canvas.h"

@@ -6,6 +6,7 @@
 #include <QImageWriter>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -103,6 +104,28 @@ TEST_F(ImageFiles, TheCacheDecodesOnceUntilTheFileChanges) {
   cache.Decode(p);
   EXPECT_EQ(counting.decodes, 3);
   EXPECT_EQ(cache.Bytes(), 0u);
+}
+
+// The image folders are reused on every load, and carried images get the
+// time stored with them: a file replaced by another of the same size with
+// the same modification time must not show the old picture.
+TEST_F(ImageFiles, TheCacheTellsApartAFileReplacedWithTheSameSizeAndTime) {
+  CountingDecoder counting;
+  ImageCache cache(counting);
+  const auto stamp = std::chrono::file_clock::from_sys(
+      std::chrono::sys_seconds(std::chrono::seconds(1'600'000'000)));
+  const std::u16string p = Write("a.bmp");
+  fs::last_write_time(dir / "a.bmp", stamp);
+  const auto size = fs::file_size(dir / "a.bmp");
+  EXPECT_EQ(cache.Decode(p).pixels[0], 0xFFFF0000u);
+  fs::remove(dir / "a.bmp");
+  QImage other(3, 2, QImage::Format_RGB32);
+  other.fill(0xFF0000FF);
+  ASSERT_TRUE(other.save(QString::fromStdString((dir / "a.bmp").string())));
+  fs::last_write_time(dir / "a.bmp", stamp);
+  ASSERT_EQ(fs::file_size(dir / "a.bmp"), size);
+  EXPECT_EQ(cache.Decode(p).pixels[0], 0xFF0000FFu);
+  EXPECT_EQ(counting.decodes, 2);
 }
 
 TEST_F(ImageFiles, TheCacheDropsTheLeastRecentlyUsedOverItsCap) {

@@ -1,0 +1,51 @@
+// A small fixed pool of worker threads taking tasks in the order they were
+// posted. Each task belongs to a group, and whoever waits for a group runs
+// queued tasks itself meanwhile, so a pool without workers runs every task
+// in order on the waiting thread.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace zv {
+
+class WorkerPool;
+
+// The tasks of one piece of work; it must outlive them (wait for it).
+class WorkerGroup {
+  friend class WorkerPool;
+  size_t pending_ = 0;  // guarded by the pool's mutex
+};
+
+class WorkerPool {
+ public:
+  explicit WorkerPool(unsigned threads);
+  ~WorkerPool();  // the workers take what is queued, then stop
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  void Post(WorkerGroup& group, std::vector<std::function<void()>> tasks);
+  // Returns once every task of the group has run.
+  void Wait(WorkerGroup& group);
+
+ private:
+  struct Task {
+    WorkerGroup* group;
+    std::function<void()> run;
+  };
+  void Run(Task& task, std::unique_lock<std::mutex>& lock);
+  void Work(std::stop_token stop);
+
+  std::mutex mutex_;
+  std::condition_variable_any queued_;
+  std::condition_variable_any finished_;
+  std::deque<Task> tasks_;
+  std::vector<std::jthread> threads_;
+};
+
+}  // namespace zv

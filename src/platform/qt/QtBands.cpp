@@ -1,0 +1,61 @@
+#include "platform/qt/QtBands.h"
+
+namespace zv {
+
+QtBandRaster::Band::Band(uchar* bits, const QImage& whole, size_t i, BandRows r,
+                         QtCanvas::Options options)
+    : index(i),
+      image(bits + r.top * whole.bytesPerLine(), whole.width(), r.bottom - r.top,
+            whole.bytesPerLine(), whole.format()),
+      canvas(image, options, QPoint(0, r.top)) {}
+
+QtBandRaster::QtBandRaster(QImage& image, WorkerPool& pool, QtCanvas::Options options)
+    : pool_(pool) {
+  if (image.isNull()) return;
+  uchar* bits = image.bits();  // detached here, on this thread
+  const std::vector<BandRows> rows = ImageBands(image.height());
+  for (size_t i = 0; i < rows.size(); ++i)
+    bands_.push_back(std::make_unique<Band>(bits, image, i, rows[i], options));
+}
+
+QtBandRaster::~QtBandRaster() { Wait(); }
+
+void QtBandRaster::Add(std::shared_ptr<const DisplayList> list) {
+  std::vector<std::function<void()>> tasks;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& band : bands_) {
+      band->lists.push_back(list);
+      if (band->queued) continue;
+      band->queued = true;
+      tasks.push_back([this, b = band.get()] { Drain(*b); });
+    }
+  }
+  pool_.Post(group_, std::move(tasks));
+}
+
+void QtBandRaster::Wait() {
+  pool_.Wait(group_);
+  for (auto& band : bands_)
+    if (band->inScene) band->canvas.EndScene(), band->inScene = false;
+}
+
+void QtBandRaster::Drain(Band& band) {
+  for (;;) {
+    std::shared_ptr<const DisplayList> list;
+    {
+      std::lock_guard lock(mutex_);
+      if (band.lists.empty()) {
+        band.queued = false;
+        return;
+      }
+      list = std::move(band.lists.front());
+      band.lists.pop_front();
+    }
+    if (!band.inScene) band.canvas.BeginScene(), band.inScene = true;
+    list->Replay(band.canvas, band.index);
+    band.canvas.Flush();  // each list ends its runs of lines: the same pixels on any thread
+  }
+}
+
+}  // namespace zv

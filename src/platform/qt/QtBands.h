@@ -1,0 +1,56 @@
+// Display lists rasterised into an image in horizontal bands on a worker
+// pool: each band is a QImage over its own rows of the image, drawn by a
+// QPainter canvas of its own with the band's calls of each list, list after
+// list. The lists must be recorded with the bands of ImageBands of the
+// image's height. The bands share no pixel, so the threads need no locking,
+// and a band's pixels depend neither on the thread that draws it nor on the
+// order in which the bands are drawn.
+#pragma once
+
+#include "platform/DisplayList.h"
+#include "platform/WorkerPool.h"
+#include "platform/qt/QtCanvas.h"
+
+#include <QImage>
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace zv {
+
+class QtBandRaster {
+ public:
+  // image (premultiplied ARGB) must outlive the raster, and nothing else may
+  // touch it until Wait has returned.
+  QtBandRaster(QImage& image, WorkerPool& pool, QtCanvas::Options options = {});
+  ~QtBandRaster();  // waits
+  QtBandRaster(const QtBandRaster&) = delete;
+  QtBandRaster& operator=(const QtBandRaster&) = delete;
+
+  // Queues list to be drawn over what the lists queued before drew;
+  // returns at once.
+  void Add(std::shared_ptr<const DisplayList> list);
+  // Returns once every list queued is drawn.
+  void Wait();
+
+ private:
+  struct Band {
+    Band(uchar* bits, const QImage& image, size_t index, BandRows rows, QtCanvas::Options options);
+    size_t index;  // in the lists
+    QImage image;  // over the rows of the whole image
+    QtCanvas canvas;
+    std::deque<std::shared_ptr<const DisplayList>> lists;  // waiting
+    bool queued = false;  // a task of the pool drains lists
+    bool inScene = false;  // the canvas's scene stays open until Wait
+  };
+  void Drain(Band& band);
+
+  WorkerPool& pool_;
+  WorkerGroup group_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Band>> bands_;
+};
+
+}  // namespace zv
