@@ -40,11 +40,13 @@ bool WriteAll(int fd, const uint8_t* p, size_t n, uint64_t at) {
 }  // namespace
 
 TSafeFileWriter::TSafeFileWriter(std::u16string_view target)
-    : target_(ToPath(target).string()), temp_(TempName(target_)) {
+    : target_(ToPath(target).string()) {
   if (target_.empty()) return;
-  fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const std::string temp = TempName(target_);
+  fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   ok_ = fd_ >= 0;
   if (!ok_) return;
+  temp_ = temp;  // ours to remove from here on
   buffer_.reserve(kBufferSize);
   struct stat st {};
   if (::stat(target_.c_str(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);  // keep the mode
