@@ -45,7 +45,8 @@ class TJwwOutput {
   bool Finish() { return !file_ || Hand(); }
 
  private:
-  static constexpr size_t kChunk = 256 * 1024;
+  // A whole chunk goes to the file unbuffered: the bytes are copied once.
+  static constexpr size_t kChunk = TSafeFileWriter::kBufferSize;
 
   template <size_t N, class U>
   void Put(U v) {

@@ -12,8 +12,6 @@
 namespace zv {
 namespace {
 
-constexpr size_t kBufferSize = 1 << 20;
-
 std::string TempName(const std::string& target) {
   static std::atomic<uint32_t> serial{0};
   const auto slash = target.rfind('/');
@@ -47,7 +45,6 @@ TSafeFileWriter::TSafeFileWriter(std::u16string_view target)
   ok_ = fd_ >= 0;
   if (!ok_) return;
   temp_ = temp;  // ours to remove from here on
-  buffer_.reserve(kBufferSize);
   struct stat st {};
   if (::stat(target_.c_str(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);  // keep the mode
 }
@@ -67,6 +64,7 @@ bool TSafeFileWriter::Write(std::span<const uint8_t> bytes) {
     written_ += bytes.size();
     return true;
   }
+  if (buffer_.empty()) buffer_.reserve(kBufferSize);
   buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
   return true;
 }

@@ -16,6 +16,10 @@ namespace zv {
 
 class TSafeFileWriter {
  public:
+  // Writes of at least this many bytes go to the file without being
+  // copied into the buffer.
+  static constexpr size_t kBufferSize = 1 << 20;
+
   explicit TSafeFileWriter(std::u16string_view target);
   ~TSafeFileWriter();
   TSafeFileWriter(const TSafeFileWriter&) = delete;
