@@ -558,6 +558,23 @@ TEST_F(JwwWriter, RoundTrips) {
   }
 }
 
+// A file of several output chunks holds exactly the bytes written into
+// memory, the carried photo included.
+TEST_F(JwwWriter, FileOutOfSeveralChunksHoldsTheBytesInMemory) {
+  JwwBuilder b(700);
+  test::BuildPlan(b, 40000, 7, kPic);
+  test::TempDir images, dir;
+  TJwwData d;
+  ASSERT_TRUE(Read(d, b.build(), images)) << d.LastLoad.message;
+  const auto bytes = Written(d, 700);
+  ASSERT_GT(bytes.size(), 2 * TSafeFileWriter::kBufferSize + 1000);
+  const fs::path target = dir.path() / "plan.jww";
+  ASSERT_TRUE(d.FileOut(FromPath(target), 700)) << d.LastSave.message;
+  std::vector<uint8_t> file;
+  ASSERT_TRUE(ReadFileBytes(FromPath(target), file));
+  EXPECT_TRUE(file == bytes);
+}
+
 // From 700 on the files that image texts name (in the drawing or in any
 // definition) are carried, as far as the image folder holds them under a
 // plain name; with both extraction switches off none is.
