@@ -27,8 +27,6 @@ class TJwwOutput {
   // otherwise.
   const std::vector<uint8_t>& Bytes() const { return buf_; }
   std::vector<uint8_t> TakeBytes() { return std::move(buf_); }
-  // Bytes written so far, handed on or not.
-  uint64_t Size() const { return handed_ + buf_.size(); }
 
   void u8(uint8_t v) { buf_.push_back(v); }
   void u16(uint16_t v) { Put<2>(v); }
@@ -61,14 +59,12 @@ class TJwwOutput {
 
   bool Hand() {
     const bool ok = file_->Write(buf_);
-    handed_ += buf_.size();
     buf_.clear();
     return ok;
   }
 
   TSafeFileWriter* file_;
   std::vector<uint8_t> buf_;
-  uint64_t handed_ = 0;
 };
 
 }  // namespace zv
