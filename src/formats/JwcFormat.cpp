@@ -297,9 +297,4 @@ bool WriteFile(std::u16string_view FName, std::span<const uint8_t> bytes, std::s
   return false;
 }
 
-double LayerScale(double scale) {
-  const double sc = 1.0 / scale;
-  return std::isfinite(sc) && sc > 0.0 ? sc : 1.0;
-}
-
 }  // namespace zv::jwcfile

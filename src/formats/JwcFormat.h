@@ -180,8 +180,4 @@ void PutPointRec(FileBytes& out, const TEntJwcTen& e, float unit);
 // FName as it was, error set) after any failure.
 bool WriteFile(std::u16string_view FName, std::span<const uint8_t> bytes, std::string& error);
 
-// The layer scale of a group scale: its reciprocal, or 1.0 when that is not
-// a positive finite number (a scale of 0 among them).
-double LayerScale(double scale);
-
 }  // namespace zv::jwcfile

@@ -4,9 +4,9 @@
 
 #include "formats/JwcFields.h"
 #include "formats/JwcFormat.h"
+#include "jww/JwwUnit.h"
 #include "kernel/UnitGraAtt.h"
 #include "kernel/UnitVal.h"
-
 
 namespace zv {
 
@@ -178,7 +178,7 @@ void TJwcData::SetGAttLayer() const {
   for (int32_t n = 0; n < 256; ++n) {
     const TEntJwcLayerGroup& g = EntLgrp[n / 16];
     const TEntJwcLayer& l = EntLay[n];
-    GAtt->SetAttrLayer(n, LayerState(g, l), LayerScale(g.scale), g.name, l.name);
+    GAtt->SetAttrLayer(n, LayerState(g, l), TJwwObjectStore::LayerScale(g.scale), g.name, l.name);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "formats/JwkUnit.h"
 
 #include "formats/JwcFormat.h"
+#include "jww/JwwUnit.h"
 #include "kernel/Func_.h"
 #include "kernel/UnitGraAtt.h"
 #include "kernel/UnitVal.h"
@@ -135,7 +136,7 @@ void TJwkData::Encode(std::vector<uint8_t>& out) {
 void TJwkData::SetGAttLayer() const {
   if (!GAtt) return;
   GAtt->SetDefaultLayer();
-  const double sc = LayerScale(Enthd.scale);
+  const double sc = TJwwObjectStore::LayerScale(Enthd.scale);
   for (int32_t n = 0; n < 256; ++n) GAtt->SetAttrLayer(n, 1, sc);
 }
 
