@@ -70,8 +70,6 @@ bool TJwcData::FileCheck(std::u16string_view FName) const {
   return HasSignature(FName, kJwcSignature);
 }
 
-void TJwcData::GetPara(std::u16string_view s, int32_t n) { SplitFields(s, n, Enthd.para); }
-
 bool TJwcData::FileHeaderInSub(ByteCursor& c) {
   TEntJwcHeader& h = Enthd;
   // Stores the fields of the line split last, in order.
@@ -112,13 +110,6 @@ void TJwcData::ReadBody(ByteCursor& c, int64_t zmax) {
   EntTen.resize(ListRoom(c, Enthd.tenCount, kPointRec));
   ReadSettings(c);
   ReadObjects(c, zmax);
-}
-
-void TJwcData::CutToRead() {
-  EntLine.resize(lineN);
-  EntArc.resize(arcN);
-  EntMoji.resize(mojiN);
-  EntTen.resize(tenN);
 }
 
 // Virtual points, text types, group scales and the layer flags: each kept

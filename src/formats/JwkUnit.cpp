@@ -47,8 +47,6 @@ bool TJwkData::FileCheck(std::u16string_view FName) const {
   return HasSignature(FName, kJwkSignature);
 }
 
-void TJwkData::GetPara(std::u16string_view s, int32_t n) { SplitFields(s, n, Enthd.para); }
-
 bool TJwkData::FileHeaderInSub(ByteCursor& c) {
   TEntJwkHeader& h = Enthd;
   try {
@@ -70,13 +68,6 @@ bool TJwkData::FileHeaderInSub(ByteCursor& c) {
     LastError = e.what();
     return false;
   }
-}
-
-void TJwkData::CutToRead() {
-  EntLine.resize(lineN);
-  EntArc.resize(arcN);
-  EntTen.resize(tenN);
-  EntMoji.resize(mojiN);
 }
 
 // Lines, arcs, points and texts in stored units, then the string buffer,
