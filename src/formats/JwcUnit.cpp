@@ -151,8 +151,9 @@ void TJwcData::ReadObjects(ByteCursor& c, int64_t zmax) {
   const int64_t bufferLen = int64_t{Enthd.sBufAdr2} - Enthd.sBufAdr1;
   if (bufferLen > 0) {
     const auto buffer = c.bytes(static_cast<size_t>(bufferLen));
+    int64_t budget = kMaxTextBytes;
     for (int32_t i = 0; i < mojiN; ++i)
-      EntMoji[i].s = BufferText(buffer, int64_t{EntMoji[i].p} - Enthd.sBufAdr1);
+      EntMoji[i].s = BufferText(buffer, int64_t{EntMoji[i].p} - Enthd.sBufAdr1, budget, c);
   }
   for (int32_t i = 0; i < Enthd.tenCount && k.Take(); ++i, ++tenN)
     Slot(EntTen, i, c) = ReadPointRec(c, unit);

@@ -92,7 +92,8 @@ void TJwkData::ReadBody(ByteCursor& c, int64_t zmax) {
   }
   if (k.Spent() || Enthd.strSpace <= 0) return;
   const auto buffer = c.bytes(static_cast<size_t>(Enthd.strSpace));
-  for (int32_t i = 0; i < mojiN; ++i) EntMoji[i].s = BufferText(buffer, EntMoji[i].p);
+  int64_t budget = kMaxTextBytes;
+  for (int32_t i = 0; i < mojiN; ++i) EntMoji[i].s = BufferText(buffer, EntMoji[i].p, budget, c);
 }
 
 void TJwkData::Encode(std::vector<uint8_t>& out) {

@@ -4,6 +4,7 @@
 #include "jwc_fixture.h"
 
 #include "../kernel/graph_view.h"
+#include "formats/JwcFormat.h"
 #include "kernel/UnitGraAtt.h"
 
 #include <functional>
@@ -93,6 +94,16 @@ TEST_F(Jwk, TextOffsetIsTheLowWordAlone) {
   b.buffer.clear();
   ASSERT_TRUE(d.ReadFromMemory(b.build())) << d.LastError;
   for (const auto& e : d.EntMoji) EXPECT_EQ(e.s, u"");
+}
+
+TEST_F(Jwk, TextsSharingTheBufferTakeABoundedTotal) {
+  constexpr size_t kRun = 65536;  // bytes without a zero
+  JwkBuilder b;
+  b.buffer.assign(kRun, 'A');
+  for (int64_t i = 0; i <= jwcfile::kMaxTextBytes / kRun; ++i) b.text({0, 0, 1, 0, 0, 0});
+  EXPECT_FALSE(d.ReadFromMemory(b.build()));
+  EXPECT_EQ(d.LastError, "Out of memory");
+  EXPECT_EQ(d.EntMoji[0].s.size(), kRun);
 }
 
 TEST_F(Jwk, PreviewCountsLinesArcsPointsAndTexts) {
