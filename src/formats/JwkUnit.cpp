@@ -99,9 +99,12 @@ void TJwkData::ReadBody(ByteCursor& c, int64_t zmax) {
 void TJwkData::Encode(std::vector<uint8_t>& out) {
   const size_t nLine = WrittenCount(lineN, EntLine), nArc = WrittenCount(arcN, EntArc),
                nTen = WrittenCount(tenN, EntTen), nMoji = WrittenCount(mojiN, EntMoji);
-  // The reader takes a text's offset from one 16-bit word.
+  // The reader takes a text's offset from one 16-bit word, and at most
+  // kMaxTextBytes of text.
   BufferTexts t = PrepareTexts(std::span(EntMoji).first(nMoji));
   if (nMoji > 0 && t.offsets.back() > 0xFFFF) throw Refusal{"String buffer too large"};
+  if (t.total - static_cast<int64_t>(nMoji) > kMaxTextBytes)
+    throw Refusal{"String buffer too large"};
   if (t.total > INT32_MAX) throw Refusal{"String buffer too large"};
   const auto strSpace = static_cast<int32_t>(t.total);
 

@@ -194,6 +194,9 @@ TEST_F(Jwk, RefusesWhatItCannotWrite) {
       // The second text starts beyond the 16 bits the reader takes.
       {"offset", [](TJwkData& x) { x.EntMoji[0].s.assign(65535, u'A'); },
        "String buffer too large"},
+      // More text than the reader takes.
+      {"length", [](TJwkData& x) { x.EntMoji[1].s.assign(jwcfile::kMaxTextBytes + 1, u'A'); },
+       "String buffer too large"},
       {"not finite", [](TJwkData& x) { x.Enthd.scale = std::numeric_limits<float>::quiet_NaN(); },
        "Number not finite"},
   };
