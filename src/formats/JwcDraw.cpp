@@ -27,6 +27,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr std::u16string_view kFont = u"ＭＳ ゴシック";
+constexpr std::u16string_view kVerticalFont = u"@ＭＳ ゴシック";
 
 // An angle in degrees brought near its range first, so that the loops
 // below take at most one step whatever its size (values within two turns
@@ -96,11 +97,9 @@ void DrawText(double d, bool divideSizes, std::span<const TEntJwcMojiType> types
     w /= d;
     sp /= d;
   }
-  std::u16string font(kFont);
-  if ((e.flg1 & 0x20) != 0) {
-    std::swap(h, w);
-    font.insert(font.begin(), u'@');
-  }
+  const bool vertical = (e.flg1 & 0x20) != 0;
+  if (vertical) std::swap(h, w);
+  const std::u16string_view font = vertical ? kVerticalFont : kFont;
   Graph->GLAText3(e.x1 / d, e.y1 / d, e.x2 / d, e.y2 / d, h, w, sp, 0, font, e.s);
 }
 

@@ -1,10 +1,11 @@
 // The file operations that JWC drawings and JWK symbols share: reading a
 // whole file, a header or a preview from disk or memory, and writing through
-// a temporary file. A document D provides DataInit, FileHeaderInSub, and
-// privately (befriending this class) ReadBody(cursor, zmax), which reads
-// everything after the header with a preview budget of zmax objects,
-// CutToRead(), which cuts the object lists to what was read, and
-// Encode(out), which encodes the whole file or throws jwcfile::Refusal.
+// a temporary file. A document D provides DataInit, FileHeaderInSub, the
+// header Enthd with its field list para, the object lists EntLine, EntArc,
+// EntMoji and EntTen with their read counts lineN, arcN, mojiN and tenN,
+// and privately (befriending this class) ReadBody(cursor, zmax), which
+// reads everything after the header with a preview budget of zmax objects,
+// and Encode(out), which encodes the whole file or throws jwcfile::Refusal.
 #pragma once
 
 #include "formats/JwcFormat.h"
@@ -55,6 +56,11 @@ class TJwcFileDoc {
     return false;
   }
 
+  // Splits one header line into its first n fields, in Enthd.para.
+  void GetPara(std::u16string_view s, int32_t n) {
+    jwcfile::SplitFields(s, n, self().Enthd.para);
+  }
+
   // FileIn and FilePrevIn without a file.
   bool ReadFromMemory(std::span<const uint8_t> data) {
     self().DataInit();
@@ -95,8 +101,17 @@ class TJwcFileDoc {
       LastError = "Out of memory";
       ok = false;
     }
-    if (zmax != kAll) self().CutToRead();
+    if (zmax != kAll) CutToRead();
     return ok;
+  }
+
+  // A preview's object lists cut to what was read.
+  void CutToRead() {
+    D& d = self();
+    d.EntLine.resize(d.lineN);
+    d.EntArc.resize(d.arcN);
+    d.EntMoji.resize(d.mojiN);
+    d.EntTen.resize(d.tenN);
   }
 };
 

@@ -165,9 +165,14 @@ TEntJwcTen ReadPointRec(ByteCursor& c, float unit) {
   return e;
 }
 
-std::u16string BufferText(std::span<const uint8_t> buffer, int64_t at) {
+std::u16string BufferText(std::span<const uint8_t> buffer, int64_t at, int64_t& budget,
+                          const ByteCursor& c) {
   if (at < 0 || at >= static_cast<int64_t>(buffer.size())) return {};
-  return Q3Trim(ByteStr(buffer.subspan(static_cast<size_t>(at))));
+  const auto rest = buffer.subspan(static_cast<size_t>(at));
+  const auto text = rest.first(static_cast<size_t>(std::ranges::find(rest, 0) - rest.begin()));
+  if (static_cast<int64_t>(text.size()) > budget) c.fail("Out of memory");
+  budget -= static_cast<int64_t>(text.size());
+  return Q3Trim(ByteStr(text));
 }
 
 std::u16string NameText(std::span<const uint8_t> field) { return Q3Trim(ByteStr(field)); }
@@ -295,11 +300,6 @@ bool WriteFile(std::u16string_view FName, std::span<const uint8_t> bytes, std::s
   if (w.Commit()) return true;
   error = kFileIOError;
   return false;
-}
-
-double LayerScale(double scale) {
-  const double sc = 1.0 / scale;
-  return std::isfinite(sc) && sc > 0.0 ? sc : 1.0;
 }
 
 }  // namespace zv::jwcfile

@@ -90,10 +90,18 @@ TEntJwcArc2 ReadArcRec(ByteCursor& c, float unit);
 TEntJwcMoji2 ReadTextRec(ByteCursor& c, float unit, uint16_t& lo, uint16_t& hi);
 TEntJwcTen ReadPointRec(ByteCursor& c, float unit);
 
-// The text at offset at of a string buffer (which ends in a zero byte):
-// decoded up to the next zero byte, control characters dropped; empty when
-// at lies outside the buffer.
-std::u16string BufferText(std::span<const uint8_t> buffer, int64_t at);
+// The bytes the texts of one read may take from the string buffer together.
+// Texts written one after another take at most the buffer; texts that share
+// its bytes could otherwise take memory and time of the order of the
+// square of the file's size.
+inline constexpr int64_t kMaxTextBytes = int64_t{16} << 20;
+
+// The text at offset at of a string buffer: decoded up to the next zero
+// byte (or the buffer's end), control characters dropped; empty when at
+// lies outside the buffer. Its bytes are taken from budget; a text larger
+// than what is left fails the read with "Out of memory".
+std::u16string BufferText(std::span<const uint8_t> buffer, int64_t at, int64_t& budget,
+                          const ByteCursor& c);
 // A fixed-width name field: cut at its first zero byte, decoded, control
 // characters dropped.
 std::u16string NameText(std::span<const uint8_t> field);
@@ -179,9 +187,5 @@ void PutPointRec(FileBytes& out, const TEntJwcTen& e, float unit);
 // Writes the bytes through a temporary file renamed over FName; false (and
 // FName as it was, error set) after any failure.
 bool WriteFile(std::u16string_view FName, std::span<const uint8_t> bytes, std::string& error);
-
-// The layer scale of a group scale: its reciprocal, or 1.0 when that is not
-// a positive finite number (a scale of 0 among them).
-double LayerScale(double scale);
 
 }  // namespace zv::jwcfile

@@ -4,9 +4,9 @@
 
 #include "formats/JwcFields.h"
 #include "formats/JwcFormat.h"
+#include "jww/JwwUnit.h"
 #include "kernel/UnitGraAtt.h"
 #include "kernel/UnitVal.h"
-
 
 namespace zv {
 
@@ -70,8 +70,6 @@ bool TJwcData::FileCheck(std::u16string_view FName) const {
   return HasSignature(FName, kJwcSignature);
 }
 
-void TJwcData::GetPara(std::u16string_view s, int32_t n) { SplitFields(s, n, Enthd.para); }
-
 bool TJwcData::FileHeaderInSub(ByteCursor& c) {
   TEntJwcHeader& h = Enthd;
   // Stores the fields of the line split last, in order.
@@ -114,13 +112,6 @@ void TJwcData::ReadBody(ByteCursor& c, int64_t zmax) {
   ReadObjects(c, zmax);
 }
 
-void TJwcData::CutToRead() {
-  EntLine.resize(lineN);
-  EntArc.resize(arcN);
-  EntMoji.resize(mojiN);
-  EntTen.resize(tenN);
-}
-
 // Virtual points, text types, group scales and the layer flags: each kept
 // as one array per field.
 void TJwcData::ReadSettings(ByteCursor& c) {
@@ -160,8 +151,9 @@ void TJwcData::ReadObjects(ByteCursor& c, int64_t zmax) {
   const int64_t bufferLen = int64_t{Enthd.sBufAdr2} - Enthd.sBufAdr1;
   if (bufferLen > 0) {
     const auto buffer = c.bytes(static_cast<size_t>(bufferLen));
+    int64_t budget = kMaxTextBytes;
     for (int32_t i = 0; i < mojiN; ++i)
-      EntMoji[i].s = BufferText(buffer, int64_t{EntMoji[i].p} - Enthd.sBufAdr1);
+      EntMoji[i].s = BufferText(buffer, int64_t{EntMoji[i].p} - Enthd.sBufAdr1, budget, c);
   }
   for (int32_t i = 0; i < Enthd.tenCount && k.Take(); ++i, ++tenN)
     Slot(EntTen, i, c) = ReadPointRec(c, unit);
@@ -178,7 +170,7 @@ void TJwcData::SetGAttLayer() const {
   for (int32_t n = 0; n < 256; ++n) {
     const TEntJwcLayerGroup& g = EntLgrp[n / 16];
     const TEntJwcLayer& l = EntLay[n];
-    GAtt->SetAttrLayer(n, LayerState(g, l), LayerScale(g.scale), g.name, l.name);
+    GAtt->SetAttrLayer(n, LayerState(g, l), TJwwObjectStore::LayerScale(g.scale), g.name, l.name);
   }
 }
 

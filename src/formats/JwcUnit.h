@@ -94,8 +94,6 @@ class TJwcData : public TJwcFileDoc<TJwcData> {
   // The header lines from the cursor; false after a failure, what was read
   // stays.
   bool FileHeaderInSub(ByteCursor& c);
-  // Splits one header line into its first n fields, in Enthd.para.
-  void GetPara(std::u16string_view s, int32_t n);
 
   // Layer states, group scales and names into GAtt.
   void SetGAttLayer() const;
@@ -112,7 +110,6 @@ class TJwcData : public TJwcFileDoc<TJwcData> {
  private:
   friend TJwcFileDoc<TJwcData>;
   void ReadBody(ByteCursor& c, int64_t zmax);
-  void CutToRead();
   // After a write the document holds what was written (the texts and names
   // cleaned, sBufAdr2). Refuses a document whose settings lists were never
   // read, whose texts or names Shift-JIS cannot hold, whose string

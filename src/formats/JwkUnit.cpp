@@ -3,6 +3,7 @@
 #include "formats/JwkUnit.h"
 
 #include "formats/JwcFormat.h"
+#include "jww/JwwUnit.h"
 #include "kernel/Func_.h"
 #include "kernel/UnitGraAtt.h"
 #include "kernel/UnitVal.h"
@@ -46,8 +47,6 @@ bool TJwkData::FileCheck(std::u16string_view FName) const {
   return HasSignature(FName, kJwkSignature);
 }
 
-void TJwkData::GetPara(std::u16string_view s, int32_t n) { SplitFields(s, n, Enthd.para); }
-
 bool TJwkData::FileHeaderInSub(ByteCursor& c) {
   TEntJwkHeader& h = Enthd;
   try {
@@ -69,13 +68,6 @@ bool TJwkData::FileHeaderInSub(ByteCursor& c) {
     LastError = e.what();
     return false;
   }
-}
-
-void TJwkData::CutToRead() {
-  EntLine.resize(lineN);
-  EntArc.resize(arcN);
-  EntTen.resize(tenN);
-  EntMoji.resize(mojiN);
 }
 
 // Lines, arcs, points and texts in stored units, then the string buffer,
@@ -100,15 +92,19 @@ void TJwkData::ReadBody(ByteCursor& c, int64_t zmax) {
   }
   if (k.Spent() || Enthd.strSpace <= 0) return;
   const auto buffer = c.bytes(static_cast<size_t>(Enthd.strSpace));
-  for (int32_t i = 0; i < mojiN; ++i) EntMoji[i].s = BufferText(buffer, EntMoji[i].p);
+  int64_t budget = kMaxTextBytes;
+  for (int32_t i = 0; i < mojiN; ++i) EntMoji[i].s = BufferText(buffer, EntMoji[i].p, budget, c);
 }
 
 void TJwkData::Encode(std::vector<uint8_t>& out) {
   const size_t nLine = WrittenCount(lineN, EntLine), nArc = WrittenCount(arcN, EntArc),
                nTen = WrittenCount(tenN, EntTen), nMoji = WrittenCount(mojiN, EntMoji);
-  // The reader takes a text's offset from one 16-bit word.
+  // The reader takes a text's offset from one 16-bit word, and at most
+  // kMaxTextBytes of text.
   BufferTexts t = PrepareTexts(std::span(EntMoji).first(nMoji));
   if (nMoji > 0 && t.offsets.back() > 0xFFFF) throw Refusal{"String buffer too large"};
+  if (t.total - static_cast<int64_t>(nMoji) > kMaxTextBytes)
+    throw Refusal{"String buffer too large"};
   if (t.total > INT32_MAX) throw Refusal{"String buffer too large"};
   const auto strSpace = static_cast<int32_t>(t.total);
 
@@ -135,7 +131,7 @@ void TJwkData::Encode(std::vector<uint8_t>& out) {
 void TJwkData::SetGAttLayer() const {
   if (!GAtt) return;
   GAtt->SetDefaultLayer();
-  const double sc = LayerScale(Enthd.scale);
+  const double sc = TJwwObjectStore::LayerScale(Enthd.scale);
   for (int32_t n = 0; n < 256; ++n) GAtt->SetAttrLayer(n, 1, sc);
 }
 

@@ -52,7 +52,6 @@ class TJwkData : public TJwcFileDoc<TJwkData> {
   bool FileCheck(std::u16string_view FName) const;
 
   bool FileHeaderInSub(ByteCursor& c);
-  void GetPara(std::u16string_view s, int32_t n);
 
   // Every layer normal, at scale 1 / Enthd.scale.
   void SetGAttLayer() const;
@@ -68,7 +67,6 @@ class TJwkData : public TJwcFileDoc<TJwkData> {
  private:
   friend TJwcFileDoc<TJwkData>;
   void ReadBody(ByteCursor& c, int64_t zmax);
-  void CutToRead();
   // Refuses texts that Shift-JIS cannot hold and a text whose offset in the
   // string buffer does not fit the 16 bits the reader takes.
   void Encode(std::vector<uint8_t>& out);

@@ -6,6 +6,7 @@
 
 #include "../kernel/graph_view.h"
 
+#include "formats/JwcFormat.h"
 #include "kernel/UnitGraAtt.h"
 #include "kernel/UnitVal.h"
 
@@ -338,6 +339,26 @@ TEST_F(JwcRead, HostileCountsFailWithoutAllocating) {
   b.field(4, 1, "FFFF:FFFF");
   EXPECT_FALSE(Read(b));
   EXPECT_EQ(d.LastError, "File I/O Error");
+}
+
+// Texts may share the buffer's bytes; together they take at most
+// kMaxTextBytes, so a small file cannot ask for gigabytes of text.
+TEST_F(JwcRead, TextsSharingTheBufferTakeABoundedTotal) {
+  constexpr size_t kRun = 65536;  // bytes without a zero
+  const auto fits = static_cast<int>(jwcfile::kMaxTextBytes / kRun);
+  JwcBuilder b;
+  b.buffer.assign(kRun, 'A');
+  b.field(4, 1, "7000:0000");
+  for (int i = 0; i < fits; ++i) b.text({0, 0, 1, 0, 0x0000, 0x6000});
+  ASSERT_TRUE(Read(b)) << d.LastError;
+  EXPECT_EQ(d.EntMoji[fits - 1].s.size(), kRun);
+
+  b.text({0, 0, 1, 0, 0x0000, 0x6000});
+  EXPECT_FALSE(Read(b));
+  EXPECT_EQ(d.LastError, "Out of memory");
+  EXPECT_EQ(d.mojiN, fits + 1);
+  EXPECT_EQ(d.EntMoji[fits - 1].s.size(), kRun);
+  EXPECT_EQ(d.EntMoji[fits].s, u"");
 }
 
 TEST_F(JwcRead, ReadsFilesAndHeadersFromDisk) {

@@ -4,6 +4,7 @@
 #include "jwc_fixture.h"
 
 #include "../kernel/graph_view.h"
+#include "formats/JwcFormat.h"
 #include "kernel/UnitGraAtt.h"
 
 #include <functional>
@@ -95,6 +96,16 @@ TEST_F(Jwk, TextOffsetIsTheLowWordAlone) {
   for (const auto& e : d.EntMoji) EXPECT_EQ(e.s, u"");
 }
 
+TEST_F(Jwk, TextsSharingTheBufferTakeABoundedTotal) {
+  constexpr size_t kRun = 65536;  // bytes without a zero
+  JwkBuilder b;
+  b.buffer.assign(kRun, 'A');
+  for (int64_t i = 0; i <= jwcfile::kMaxTextBytes / kRun; ++i) b.text({0, 0, 1, 0, 0, 0});
+  EXPECT_FALSE(d.ReadFromMemory(b.build()));
+  EXPECT_EQ(d.LastError, "Out of memory");
+  EXPECT_EQ(d.EntMoji[0].s.size(), kRun);
+}
+
 TEST_F(Jwk, PreviewCountsLinesArcsPointsAndTexts) {
   const struct {
     int32_t zmax;
@@ -182,6 +193,9 @@ TEST_F(Jwk, RefusesWhatItCannotWrite) {
       {"id", [](TJwkData& x) { x.Enthd.jwID = u"\u00e9"; }, "Text not encodable in Shift-JIS"},
       // The second text starts beyond the 16 bits the reader takes.
       {"offset", [](TJwkData& x) { x.EntMoji[0].s.assign(65535, u'A'); },
+       "String buffer too large"},
+      // More text than the reader takes.
+      {"length", [](TJwkData& x) { x.EntMoji[1].s.assign(jwcfile::kMaxTextBytes + 1, u'A'); },
        "String buffer too large"},
       {"not finite", [](TJwkData& x) { x.Enthd.scale = std::numeric_limits<float>::quiet_NaN(); },
        "Number not finite"},
