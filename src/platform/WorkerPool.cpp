@@ -1,5 +1,7 @@
 #include "platform/WorkerPool.h"
 
+#include <utility>
+
 namespace zv {
 
 WorkerPool::WorkerPool(unsigned threads) {
@@ -26,9 +28,15 @@ void WorkerPool::Post(WorkerGroup& group, std::vector<std::function<void()>> tas
 // Runs a task taken off the queue with the lock released meanwhile.
 void WorkerPool::Run(Task& task, std::unique_lock<std::mutex>& lock) {
   lock.unlock();
-  task.run();
+  std::exception_ptr error;
+  try {
+    task.run();
+  } catch (...) {
+    error = std::current_exception();
+  }
   task.run = nullptr;
   lock.lock();
+  if (error && !task.group->error_) task.group->error_ = error;
   if (--task.group->pending_ == 0) finished_.notify_all();
 }
 
@@ -43,6 +51,7 @@ void WorkerPool::Wait(WorkerGroup& group) {
     tasks_.pop_front();
     Run(task, lock);
   }
+  if (group.error_) std::rethrow_exception(std::exchange(group.error_, nullptr));
 }
 
 // A worker asked to stop still takes what is queued, and stops once the

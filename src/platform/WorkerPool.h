@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -19,7 +20,9 @@ class WorkerPool;
 // The tasks of one piece of work; it must outlive them (wait for it).
 class WorkerGroup {
   friend class WorkerPool;
-  size_t pending_ = 0;  // guarded by the pool's mutex
+  // Guarded by the pool's mutex.
+  size_t pending_ = 0;
+  std::exception_ptr error_;  // the first a task threw
 };
 
 class WorkerPool {
@@ -30,7 +33,8 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   void Post(WorkerGroup& group, std::vector<std::function<void()>> tasks);
-  // Returns once every task of the group has run.
+  // Returns once every task of the group has run; then throws the first
+  // exception a task of the group threw, if any.
   void Wait(WorkerGroup& group);
 
  private:

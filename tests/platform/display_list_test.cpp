@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace zv {
@@ -200,6 +202,25 @@ TEST(WorkerPool, RunsEveryTaskOfAGroupBeforeItsWaitReturns) {
       EXPECT_TRUE(std::all_of(where.begin(), where.end(),
                               [](auto id) { return id == std::this_thread::get_id(); }));
     }
+  }
+}
+
+TEST(WorkerPool, ATasksExceptionComesOutOfWaitAfterTheGroupHasRun) {
+  for (unsigned threads : {0u, 3u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    WorkerPool pool(threads);
+    WorkerGroup group;
+    std::atomic<int> ran = 0;
+    std::vector<std::function<void()>> tasks;
+    for (int i = 0; i < 20; ++i)
+      tasks.push_back([&ran, i] {
+        ++ran;
+        if (i % 5 == 4) throw std::runtime_error("task");
+      });
+    pool.Post(group, std::move(tasks));
+    EXPECT_THROW(pool.Wait(group), std::runtime_error);
+    EXPECT_EQ(ran, 20);
+    pool.Wait(group);  // the error is reported once
   }
 }
 

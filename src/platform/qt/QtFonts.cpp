@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -103,6 +104,20 @@ Glyph BuildGlyph(const QString& family, int32_t style, const QString& text) {
   return g;
 }
 
+// Painting a path keeps what it builds for the painter (the path in the
+// painter's form, its bounds) inside the path, where every copy shares it.
+// An outline is painted once before it is shared, so that the drawing
+// threads only read it.
+void PrepareForSharing(const Glyph& g) {
+  g.outline.boundingRect();
+  g.bold.boundingRect();
+  QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&pixel);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillPath(g.outline, Qt::black);
+  if (!g.bold.isEmpty()) painter.fillPath(g.bold, Qt::black);
+}
+
 struct GlyphKey {
   QString family;
   int32_t style = 0;
@@ -140,6 +155,7 @@ class GlyphCache {
       if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
     }
     auto g = std::make_shared<const Glyph>(BuildGlyph(family, style, text));
+    PrepareForSharing(*g);
     const qsizetype cost = g->outline.elementCount() + g->bold.elementCount() + 1;
     std::lock_guard lock(mutex_);
     if (cost_ + cost > kCacheBudget) ClearLocked();
