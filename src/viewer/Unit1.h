@@ -168,6 +168,7 @@ class TForm1 : public QWidget, public TPenSwitches {
   void CentreView(double cx, double cy, double scale, QSizeF area);
   void PointToDrawing(double px, double py, double& x, double& y) const;
   void NewLayerImages(bool fromCopies);
+  void DrawDocument1() const;
 
   QString appExeName_;
   std::u16string imageParent_;  // folder of the image folders
@@ -179,7 +180,8 @@ class TForm1 : public QWidget, public TPenSwitches {
 
 // The window, while it exists, and the documents it owns: drawing 1 and 2,
 // and one document of each further format (JWC, JWK, JWS), which nothing
-// loads or draws.
+// loads; the full draw shows one of them in layer 1 when JwType names its
+// kind (1 JWC, 2 JWK, 4 JWS; a load of drawing 1 sets 3).
 inline TForm1* Form1 = nullptr;
 inline TJwcData* JwcData = nullptr;
 inline TJwkData* JwkData = nullptr;

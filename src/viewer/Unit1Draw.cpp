@@ -17,6 +17,9 @@ std::optional<uint32_t> ListColour(const TColorComboBox& list) {
                    list.Color());
 }
 
+// Whether a drawing holds any object or block definition.
+bool Holds(const TJwwData* d) { return d && (d->Enthd.n1 > 0 || d->Enthd.n2 > 0); }
+
 // A full draw's elapsed time as hours, minutes and seconds.
 QString ElapsedText(qint64 ms) {
   return QStringLiteral("描画完了：") + QTime(0, 0).addMSecs(ms).toString(QStringLiteral("H:mm:ss"));
@@ -30,9 +33,13 @@ void TForm1::dispDraw() {
   clock.start();
   Selection1->hide();
   NewLayerImages(false);
-  // Drawing 2 is drawn while the bands of drawing 1 are rasterised.
-  DrawLayer(*Layout1->Layer(), JwType == 3 ? JwwData1 : nullptr, ListColour(*ColorComboBox1));
-  DrawLayer(*Layout2->Layer(), JwType == 3 ? JwwData2 : nullptr, ListColour(*ColorComboBox2));
+  // Drawing 2 is drawn while the bands of drawing 1 are rasterised. Whether
+  // a layer is drawn at all follows the JWW document of its row, whatever
+  // kind of document the first layer then shows.
+  DrawLayer(*Layout1->Layer(), Holds(JwwData1), [this] { DrawDocument1(); },
+            ListColour(*ColorComboBox1));
+  DrawLayer(*Layout2->Layer(), Holds(JwwData2), [this] { if (JwType == 3) JwwData2->GLDrawALL(); },
+            ListColour(*ColorComboBox2));
   Layout1->Layer()->Finish();
   Layout2->Layer()->Finish();
   const qint64 elapsed = clock.elapsed();
@@ -41,6 +48,18 @@ void TForm1::dispDraw() {
   RepBmp2 = im2();
   Label2->setText(ElapsedText(elapsed));
   Layout1->update();
+}
+
+// The first layer shows the document of the kind loaded last: a JWW
+// drawing, or a JWC drawing, JWK symbol or JWS part.
+void TForm1::DrawDocument1() const {
+  switch (JwType) {
+    case 1: JwcData->GLDrawALL(); break;
+    case 2: JwkData->GLDrawALL(); break;
+    case 3: JwwData1->GLDrawALL(); break;
+    case 4: JwsData->GLDrawALL(); break;
+    default: break;
+  }
 }
 
 // New layer images the size of the view; from the stored copies on white,

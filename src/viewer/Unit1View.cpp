@@ -26,7 +26,7 @@ struct TPaper {
   double w, h;  // millimetres
 };
 
-// Paper size of a JWW paper code; unknown codes give A0.
+// Paper size of a paper code (JWW and JWC); unknown codes give A0.
 TPaper PaperSize(int32_t code) {
   switch (code) {
     case 1: return {841, 594};
@@ -301,7 +301,8 @@ void TForm1::dispZoomDown(double x1, double y1, double x2, double y2) {
   CentreView((x1 + x2) / 2, (y1 + y2) / 2, s, area);
 }
 
-// The paper of drawing 1 centred on the origin once a drawing was loaded,
+// The paper of the document shown in layer 1 (drawing 1's, centred on the
+// origin; a JWC drawing's from the origin; a JWS part's own rectangle),
 // else the drawing extent, with a margin of 5 %.
 void TForm1::dispZoomPap() {
   const QSizeF area = Layout1->size();
@@ -313,6 +314,16 @@ void TForm1::dispZoomPap() {
     y1 = -paper.h / 2;
     x2 = paper.w / 2;
     y2 = paper.h / 2;
+  } else if (JwType == 1) {
+    const TPaper paper = PaperSize(JwcData->Enthd.psize);
+    x1 = y1 = 0.0;
+    x2 = paper.w;
+    y2 = paper.h;
+  } else if (JwType == 4) {
+    x1 = JwsData->Enthd.Mx1;
+    y1 = JwsData->Enthd.My1;
+    x2 = JwsData->Enthd.Mx2;
+    y2 = JwsData->Enthd.My2;
   }
   const double w = std::max(std::abs(x2 - x1) * 1.05, 0.001);
   const double h = std::max(std::abs(y2 - y1) * 1.05, 0.001);
