@@ -3,6 +3,7 @@
 #include "kernel/Func_.h"
 #include "kernel/UnitVal.h"
 #include "platform/Files.h"
+#include "viewer/Places.h"
 #include "viewer/Unit1.h"
 
 #include <QComboBox>
@@ -105,7 +106,7 @@ void TForm1::Disp(int n, const std::u16string& fn) {
   TJwwData& doc = n == 1 ? *JwwData1 : *JwwData2;
   if (!Idle()) return;
   if (StrUpper(ExtractFileExt(fn)) != u".JWW") return;
-  if (!doc.FileCheck(fn)) return;
+  if (!ExactFromQt(fn) || !doc.FileCheck(fn)) return;
   const BusyScope busy(busy_);
   ++loadCount_;
   JwType = 3;
