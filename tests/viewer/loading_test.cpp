@@ -8,6 +8,8 @@
 
 #include <QDir>
 
+#include <fstream>
+
 using zv::test::Drawing;
 using zv::test::Line;
 using zv::test::View;
@@ -151,7 +153,13 @@ void LoadingTest::ignoredFilesLeaveTheDrawingLoaded() {
   bytes[9] = 0;
   const QString old = v.drawings.File("old.jww");
   zv::test::WriteBytes(old, bytes);
-  for (const QString& path : {bak, text, old, v.drawings.File("missing.jww")}) {
+  // A name in bytes that are no UTF-8 ("\x83e.jww"), which the dialog shows
+  // and gives back with U+FFFD: that is another file's name.
+  const auto sjis = Lines(6).build();
+  std::ofstream(v.drawings.File("").toStdString() + "\x83" "e.jww", std::ios::binary)
+      .write(reinterpret_cast<const char*>(sjis.data()), static_cast<std::streamsize>(sjis.size()));
+  const QString shown = v.Save(QStringLiteral("\uFFFDe.jww"), Lines(7));
+  for (const QString& path : {bak, text, old, v.drawings.File("missing.jww"), shown}) {
     v.Choose(1, path);
     QCOMPARE(v.form->ComboBox1->currentText(), path);  // joins the list and is selected
     QCOMPARE(v.form->LoadCount(), 1);
@@ -159,7 +167,7 @@ void LoadingTest::ignoredFilesLeaveTheDrawingLoaded() {
     QCOMPARE(QString::fromStdU16String(zv::CurFileName), a);
     QCOMPARE(v.form->RepBmp1.cacheKey(), drawn);
   }
-  QCOMPARE(v.form->ComboBox1->count(), 5);
+  QCOMPARE(v.form->ComboBox1->count(), 6);
   QVERIFY(v.messages.isEmpty());
 }
 
