@@ -1,5 +1,6 @@
 // zv-info FILE: reads a JWW drawing, a JWS part, a JWC drawing or a JWK
-// symbol (told apart by their first bytes) and prints, as one JSON object,
+// symbol (told apart by their first bytes as in zv-render and zv-save; any
+// other file goes to the JWW reader) and prints, as one JSON object,
 // its format, what the reader made of it and the drawing's extent (from the
 // window's start extent; a JWS part's starts at its base point). Exit status
 // 0 when the read succeeded, 1 when it failed, 2 for a usage error.

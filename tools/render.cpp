@@ -15,7 +15,9 @@
 // window's first start; --opacity1 1 --opacity2 0 gives drawing 1's layer
 // alone). Exit status 0 when the image was written (a read that stopped
 // early is reported and drawn as far as it went), 1 when a drawing or the
-// image could not be handled, 2 for a usage error.
+// image could not be handled (a JWW drawing or JWS part whose header does
+// not read, a write that failed: OUT.png is then as it was), 2 for a usage
+// error.
 #include "common/ToolFiles.h"
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
