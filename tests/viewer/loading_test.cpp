@@ -8,7 +8,9 @@
 
 #include <QDir>
 
+#include <cstdio>
 #include <fstream>
+#include <string>
 
 using zv::test::Drawing;
 using zv::test::Line;
@@ -154,10 +156,16 @@ void LoadingTest::ignoredFilesLeaveTheDrawingLoaded() {
   const QString old = v.drawings.File("old.jww");
   zv::test::WriteBytes(old, bytes);
   // A name in bytes that are no UTF-8 ("\x83e.jww"), which the dialog shows
-  // and gives back with U+FFFD: that is another file's name.
-  const auto sjis = Lines(6).build();
-  std::ofstream(v.drawings.File("").toStdString() + "\x83" "e.jww", std::ios::binary)
-      .write(reinterpret_cast<const char*>(sjis.data()), static_cast<std::streamsize>(sjis.size()));
+  // and gives back with U+FFFD: that is another file's name. Qt cannot
+  // remove the file with its folder, so it goes here.
+  const struct Sjis {
+    std::string path;
+    ~Sjis() { std::remove(path.c_str()); }
+  } sjis{v.drawings.File("").toStdString() + "\x83" "e.jww"};
+  const auto sjisBytes = Lines(6).build();
+  std::ofstream(sjis.path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(sjisBytes.data()),
+             static_cast<std::streamsize>(sjisBytes.size()));
   const QString shown = v.Save(QStringLiteral("\uFFFDe.jww"), Lines(7));
   for (const QString& path : {bak, text, old, v.drawings.File("missing.jww"), shown}) {
     v.Choose(1, path);
