@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -48,6 +49,53 @@ void RemoveEmptyFolder(const std::u16string& folder) { ::rmdir(ToPath(folder).c_
 
 bool ExactFromQt(std::u16string_view path) {
   return path.find(u'\uFFFD') == std::u16string_view::npos;
+}
+
+namespace {
+
+// A name as Qt shows it, each run of U+FFFD taken as one: Qt may show a
+// run of bytes that are no UTF-8 with fewer replacement characters than
+// there are bytes.
+std::u16string Shown(std::u16string_view name) {
+  std::u16string out;
+  for (const char16_t c : name)
+    if (c != u'\uFFFD' || out.empty() || out.back() != u'\uFFFD') out += c;
+  return out;
+}
+
+// The one entry of folder that Qt would show as name; empty when there is
+// none or more than one.
+std::filesystem::path OnlyEntryShownAs(const std::filesystem::path& folder,
+                                       std::u16string_view name) {
+  const std::u16string wanted = Shown(name);
+  std::filesystem::path found;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (Shown(FromUtf8(it->path().filename().native())) != wanted) continue;
+    if (!found.empty()) return {};
+    found = it->path();
+  }
+  return found;
+}
+
+}  // namespace
+
+std::u16string ExactNameFromQt(std::u16string_view path) {
+  if (ExactFromQt(path)) return std::u16string(path);
+  std::filesystem::path exact = path.starts_with(u'/') ? "/" : "";
+  for (size_t at = 0; at <= path.size();) {
+    const size_t end = std::min(path.find(u'/', at), path.size());
+    const std::u16string_view part = path.substr(at, end - at);
+    at = end + 1;
+    if (part.empty()) continue;
+    if (ExactFromQt(part)) {
+      exact /= ToPath(part);
+      continue;
+    }
+    exact = OnlyEntryShownAs(exact.empty() ? "." : exact, part);
+    if (exact.empty()) return std::u16string(path);
+  }
+  return FromPath(exact);
 }
 
 std::u16string FindFileAnyCase(std::u16string_view path) {

@@ -24,6 +24,10 @@ void RemoveEmptyFolder(const std::u16string& folder);
 // bytes that are no UTF-8 that way and cannot give the name back, so the
 // path could name another file.
 bool ExactFromQt(std::u16string_view path);
+// The exact name of a path Qt gave: each part shown with U+FFFD is the one
+// entry of its folder that Qt shows that way. The path as given (refused by
+// ExactFromQt) when a part matches no entry or more than one.
+std::u16string ExactNameFromQt(std::u16string_view path);
 // The file as named, else the file matched in any letter case one folder at
 // a time; empty when there is none.
 std::u16string FindFileAnyCase(std::u16string_view path);

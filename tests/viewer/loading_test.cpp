@@ -8,7 +8,10 @@
 
 #include <QDir>
 
+#include "platform/Files.h"
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -44,6 +47,7 @@ class LoadingTest : public QObject {
   void choosingTheSelectedFileReadsItAnew();
   void entriesAreComparedUpperCased();
   void ignoredFilesLeaveTheDrawingLoaded();
+  void aNameQtShowsOtherwiseLoadsTheOneFileItCanBe();
   void truncatedFileShowsTheMessageOnceAndIsDrawn();
   void carriedFilesAreUnpackedAndRemovedOnReloadAndClose();
   void damagedCarriedFileDoesNotStopTheLoad();
@@ -177,6 +181,30 @@ void LoadingTest::ignoredFilesLeaveTheDrawingLoaded() {
   }
   QCOMPARE(v.form->ComboBox1->count(), 6);
   QVERIFY(v.messages.isEmpty());
+}
+
+// A folder and a file named in Shift-JIS bytes, which the dialog shows and
+// gives back with U+FFFD: the one file in that place that Qt shows so is
+// loaded by its exact name, and joins the list under it.
+void LoadingTest::aNameQtShowsOtherwiseLoadsTheOneFileItCanBe() {
+  namespace fs = std::filesystem;
+  Viewer v;
+  const fs::path folder = fs::path(v.drawings.File("").toStdString()) / "\x90}\x96\xca";
+  const struct Remove {
+    fs::path path;
+    ~Remove() { fs::remove_all(path); }  // Qt cannot remove such names with its folder
+  } remove{folder};
+  fs::create_directory(folder);
+  const fs::path file = folder / "\x83" "e.jww";
+  const auto bytes = Lines(6).build();
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+  v.Choose(1, QString::fromUtf8(file.native()));  // as the dialog gives it
+  QCOMPARE(v.form->LoadCount(), 1);
+  QCOMPARE(zv::CurFileName, zv::FromPath(file));
+  QCOMPARE(v.form->ComboBox1->currentText().toStdU16String(), zv::FromPath(file));
+  QCOMPARE(zv::JwwData1->EntLineN, 6);
 }
 
 void LoadingTest::truncatedFileShowsTheMessageOnceAndIsDrawn() {

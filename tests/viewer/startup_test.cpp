@@ -248,8 +248,6 @@ void StartupTest::imageFoldersAreCreatedAndRemovedWhenEmpty() {
   QVERIFY(dir.Exists("TEMP2/left.png"));
 }
 
-// The documents exist from start-up to close; the JWS document looks for
-// images in drawing 1's folder and extracts nothing.
 // A program folder named in Shift-JIS bytes: the image folders and the
 // settings file go into exactly that folder, and nothing beside it appears.
 void StartupTest::aProgramFolderNamedInBytesThatAreNoUtf8HoldsItsFiles() {
@@ -267,6 +265,8 @@ void StartupTest::aProgramFolderNamedInBytesThatAreNoUtf8HoldsItsFiles() {
   QCOMPARE(std::distance(fs::directory_iterator(base.path()), fs::directory_iterator()), 1);
 }
 
+// The documents exist from start-up to close; the JWS document looks for
+// images in drawing 1's folder and extracts nothing.
 void StartupTest::documentsLiveAsLongAsTheWindow() {
   ProgramFolder dir;
   {
