@@ -7,6 +7,9 @@
 //         holds about COUNT members to draw.
 // The same arguments always give the same bytes (SEED 1 by default); another
 // SEED gives another revision of the same plan grid.
+#include "common/ToolFiles.h"
+#include "platform/Files.h"
+#include "platform/SafeFile.h"
 #include "support/JwwPlan.h"
 
 #include <QBuffer>
@@ -14,7 +17,6 @@
 
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +42,7 @@ bool Parse(const char* s, int64_t& v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zv::tools::FailWritesPastLimits();
   int64_t count = 0, seed = 1;
   const std::string_view kind = argc > 1 ? argv[1] : "";
   if ((argc != 4 && argc != 5) || (kind != "plan" && kind != "deep") || !Parse(argv[2], count) ||
@@ -52,11 +55,7 @@ int main(int argc, char** argv) {
     zv::test::BuildPlan(b, count, static_cast<uint64_t>(seed), PhotoPng());
   else
     zv::test::BuildDeep(b, count, static_cast<uint64_t>(seed));
-  const std::vector<uint8_t> bytes = b.build();
-  std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
+  if (!zv::WriteFileBytes(zv::FromNativeName(argv[3]), b.build())) {
     std::fprintf(stderr, "zv-gen: cannot write %s\n", argv[3]);
     return 1;
   }

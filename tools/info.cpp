@@ -1,8 +1,10 @@
 // zv-info FILE: reads a JWW drawing, a JWS part, a JWC drawing or a JWK
-// symbol (told apart by their first bytes) and prints, as one JSON object,
+// symbol (told apart by their first bytes as in zv-render and zv-save; any
+// other file goes to the JWW reader) and prints, as one JSON object,
 // its format, what the reader made of it and the drawing's extent (from the
 // window's start extent; a JWS part's starts at its base point). Exit status
 // 0 when the read succeeded, 1 when it failed, 2 for a usage error.
+#include "common/ToolFiles.h"
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
 #include "formats/JwsUnit.h"
@@ -95,21 +97,29 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: zv-info FILE\n");
     return 2;
   }
-  const std::u16string path = zv::FromUtf8(argv[1]);
+  const std::u16string path = zv::FromNativeName(argv[1]);
   std::string out;
   bool ok = false;
-  if (zv::TJwcData().FileCheck(path)) {
-    out = DescribeJwcFamily<zv::TJwcData>("JWC", path, ok);
-  } else if (zv::TJwkData().FileCheck(path)) {
-    out = DescribeJwcFamily<zv::TJwkData>("JWK", path, ok);
-  } else if (zv::TJwsData jws; jws.FileCheck(path)) {
-    ok = jws.FileIn(path);
-    out = Describe("JWS", jws, ok);
-  } else {
-    zv::TJwwData d;
-    d.BindImageExr = true;  // count the carried files without writing them
-    ok = d.FileIn(path);
-    out = Describe("JWW", d, ok);
+  using zv::tools::FileFormat;
+  switch (zv::tools::FormatOfFile(path)) {
+    case FileFormat::Jwc:
+      out = DescribeJwcFamily<zv::TJwcData>("JWC", path, ok);
+      break;
+    case FileFormat::Jwk:
+      out = DescribeJwcFamily<zv::TJwkData>("JWK", path, ok);
+      break;
+    case FileFormat::Jws: {
+      zv::TJwsData jws;
+      ok = jws.FileIn(path);
+      out = Describe("JWS", jws, ok);
+      break;
+    }
+    default: {  // a JWW drawing, or what the JWW reader says of an unknown file
+      zv::TJwwData d;
+      d.BindImageExr = true;  // count the carried files without writing them
+      ok = d.FileIn(path);
+      out = Describe("JWW", d, ok);
+    }
   }
   std::fputs(out.c_str(), stdout);
   return ok ? 0 : 1;

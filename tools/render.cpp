@@ -15,7 +15,10 @@
 // window's first start; --opacity1 1 --opacity2 0 gives drawing 1's layer
 // alone). Exit status 0 when the image was written (a read that stopped
 // early is reported and drawn as far as it went), 1 when a drawing or the
-// image could not be handled, 2 for a usage error.
+// image could not be handled (a JWW drawing or JWS part whose header does
+// not read, a write that failed: OUT.png is then as it was), 2 for a usage
+// error.
+#include "common/ToolFiles.h"
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
 #include "formats/JwsUnit.h"
@@ -25,19 +28,19 @@
 #include "kernel/UnitVal.h"
 #include "platform/Files.h"
 #include "platform/Locale.h"
+#include "platform/SafeFile.h"
 #include "platform/qt/QtImageDecoder.h"
 #include "viewer/LayerDraw.h"
 #include "viewer/NamedColors.h"
 #include "viewer/PenConvert.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLocale>
 
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,8 +48,6 @@
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct Layer {
   std::string in;
@@ -111,37 +112,17 @@ bool ParseArgs(int argc, char** argv, Options& o) {
   return true;
 }
 
-// A fresh image folder for the carried files, removed with what it holds.
-class ImageFolder {
- public:
-  ImageFolder() {
-    std::string tmpl = (fs::temp_directory_path() / "zv-render-XXXXXX").string();
-    if (mkdtemp(tmpl.data())) path_ = tmpl;
-  }
-  ~ImageFolder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  ImageFolder(const ImageFolder&) = delete;
-  ImageFolder& operator=(const ImageFolder&) = delete;
-  // As the documents take it: ending in the separator; empty when none.
-  std::u16string folder() const { return path_.empty() ? u"" : zv::FromPath(path_) + u"/"; }
-
- private:
-  fs::path path_;
-};
-
 // A drawing with its own image folder, as the window holds drawing 1 and 2,
 // or a JWS part, JWC drawing or JWK symbol in its place; a JWS part uses the
 // folder for its image paths and carries no files.
 struct Drawing {
-  enum class Kind { None, Jww, Jws, Jwc, Jwk };
-  ImageFolder images;
+  using Kind = zv::tools::FileFormat;
+  zv::tools::TempFolder images{"zv-render"};
   zv::TJwwData jww;
   zv::TJwsData jws;
   zv::TJwcData jwc;
   zv::TJwkData jwk;
-  Kind kind = Kind::None;
+  Kind kind = Kind::Unknown;
   Drawing() {
     jww.BindImageFolder = jws.BindImageFolder = images.folder();
     jww.BindImageExp = jww.BindImageExr = !jww.BindImageFolder.empty();
@@ -181,7 +162,7 @@ void FitView() {
 
 template <class Doc>
 void Read(Doc& doc, const std::string& path, const std::string& message) {
-  if (!doc.FileIn(zv::FromUtf8(path)))
+  if (!doc.FileIn(zv::FromNativeName(path)))
     std::fprintf(stderr, "zv-render: %s is damaged (%s); drawing what was read\n", path.c_str(),
                  message.c_str());
 }
@@ -198,23 +179,34 @@ void LoadJwcFamily(const std::string& path, Doc& doc, const zv::TPenSwitches& sw
   doc.GetMinMaxZahyo();
 }
 
+// A JWW drawing or JWS part whose header does not read has nothing to draw:
+// reported with the reader's message.
+bool HeaderReads(Drawing& d, const std::u16string& in, const std::string& path) {
+  auto check = [&](auto& doc) {
+    if (doc.FileCheck(in)) return true;
+    doc.FileIn(in);
+    std::fprintf(stderr, "zv-render: %s cannot be read (%s)\n", path.c_str(),
+                 doc.LastLoad.message.c_str());
+    return false;
+  };
+  using K = Drawing::Kind;
+  return d.kind == K::Jww ? check(d.jww) : d.kind == K::Jws ? check(d.jws) : true;
+}
+
 // Loads a drawing as the window does: read, carried files unpacked, pens,
 // line types and layers into the attribute table, the extent replaced. A
 // JWS part, JWC drawing or JWK symbol resets pens and line types to the
 // defaults.
 bool Load(const std::string& path, Drawing& d, zv::TPenSwitches& sw) {
   using namespace zv;
-  const std::u16string in = FromUtf8(path);
+  const std::u16string in = FromNativeName(path);
   using K = Drawing::Kind;
-  d.kind = d.jwc.FileCheck(in)   ? K::Jwc
-           : d.jwk.FileCheck(in) ? K::Jwk
-           : d.jws.FileCheck(in) ? K::Jws
-           : d.jww.FileCheck(in) ? K::Jww
-                                 : K::None;
-  if (d.kind == K::None) {
+  d.kind = tools::FormatOfFile(in);
+  if (d.kind == K::Unknown) {
     std::fprintf(stderr, "zv-render: %s is not a JWW, JWS, JWC or JWK drawing\n", path.c_str());
     return false;
   }
+  if (!HeaderReads(d, in, path)) return false;
   CurFileName = in;
   CurFileDate = FileModTime(in).value_or(NowSeconds());
   if (d.kind == K::Jwc) {
@@ -272,7 +264,11 @@ int Render(const Options& o) {
   }
   const QImage out = ComposeLayers(images[0]->Image(), o.layers[0].opacity,
                                    images[1]->Image(), o.layers[1].opacity);
-  if (!out.save(QString::fromStdString(o.out), "PNG")) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !out.save(&buffer, "PNG") ||
+      !WriteFileBytes(FromNativeName(o.out),
+                      {reinterpret_cast<const uint8_t*>(png.constData()), size_t(png.size())})) {
     std::fprintf(stderr, "zv-render: cannot write %s\n", o.out.c_str());
     return 1;
   }
@@ -282,6 +278,7 @@ int Render(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zv::tools::FailWritesPastLimits();
   Options o;
   if (!ParseArgs(argc, argv, o)) {
     std::fprintf(stderr,

@@ -6,7 +6,9 @@
 // removed afterwards. Exit status 0 when OUT was written; 1 when the read
 // was partial (nothing is written then) or the write failed; 2 for a usage
 // error or an input that cannot be read. A failure prints one line on
-// stderr with the reason.
+// stderr with the reason. IN and OUT name files byte for byte; a write past
+// the file-size limit fails like any other, leaving OUT as it was.
+#include "common/ToolFiles.h"
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
 #include "formats/JwsUnit.h"
@@ -15,11 +17,10 @@
 
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -72,24 +73,18 @@ Outcome SaveJwcFamily(const Job& job) {
   return {};
 }
 
-// The document classes by the first bytes of their files.
-struct Format {
-  std::string_view magic;
-  Outcome (*save)(const Job&);
-};
-const Format kFormats[] = {
-    {"JwwData.", Save<zv::TJwwData>},
-    {"JwsData", Save<zv::TJwsData>},
-    {"jw_cad(c)data.......", SaveJwcFamily<zv::TJwcData>},
-    {"jw_cad(c)sym........", SaveJwcFamily<zv::TJwkData>},
+// The writer of each format, chosen by the first bytes of the file.
+using zv::tools::FileFormat;
+const std::pair<FileFormat, Outcome (*)(const Job&)> kFormats[] = {
+    {FileFormat::Jww, Save<zv::TJwwData>},
+    {FileFormat::Jws, Save<zv::TJwsData>},
+    {FileFormat::Jwc, SaveJwcFamily<zv::TJwcData>},
+    {FileFormat::Jwk, SaveJwcFamily<zv::TJwkData>},
 };
 
-const Format* FormatOf(const std::vector<uint8_t>& data) {
-  for (const Format& f : kFormats) {
-    if (data.size() >= f.magic.size() &&
-        std::equal(f.magic.begin(), f.magic.end(), data.begin()))
-      return &f;
-  }
+Outcome (*SaverOf(FileFormat format))(const Job&) {
+  for (const auto& [f, save] : kFormats)
+    if (f == format) return save;
   return nullptr;
 }
 
@@ -97,24 +92,6 @@ bool ParseVersion(std::string_view s, int32_t& v) {
   const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   return r.ec == std::errc{} && r.ptr == s.data() + s.size();
 }
-
-// A fresh folder for the carried files, removed with its contents.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string t = (std::filesystem::temp_directory_path() / "zv-save-XXXXXX").string();
-    if (mkdtemp(t.data())) path_ = t;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  bool ok() const { return !path_.empty(); }
-  std::u16string folder() const { return zv::FromPath(path_) + u"/"; }
-
- private:
-  std::filesystem::path path_;
-};
 
 int Fail(const Outcome& o) {
   std::fprintf(stderr, "zv-save: %s\n", o.reason.c_str());
@@ -124,6 +101,7 @@ int Fail(const Outcome& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zv::tools::FailWritesPastLimits();
   zv::JWC_def_init();  // the writer defaults, as the program sets them at start-up
   zv::JWW_def_init();
   Job job;
@@ -132,14 +110,14 @@ int main(int argc, char** argv) {
   if ((argc != 3 && !withVersion) || (withVersion && !ParseVersion(argv[4], v)))
     return Fail({2, "usage: zv-save IN OUT [--version V]"});
   if (withVersion) job.version = v;
-  if (!zv::ReadFileBytes(zv::FromUtf8(argv[1]), job.data))
+  if (!zv::ReadFileBytes(zv::FromNativeName(argv[1]), job.data))
     return Fail({2, std::string("cannot read ") + argv[1]});
-  const Format* format = FormatOf(job.data);
-  if (!format) return Fail({2, std::string(argv[1]) + " is no drawing this program knows"});
-  TempFolder folder;
-  if (!folder.ok()) return Fail({1, "cannot make a folder for the carried files"});
-  job.out = zv::FromUtf8(argv[2]);
+  const auto save = SaverOf(zv::tools::FormatOf(job.data));
+  if (!save) return Fail({2, std::string(argv[1]) + " is no drawing this program knows"});
+  const zv::tools::TempFolder folder("zv-save");
+  if (folder.folder().empty()) return Fail({1, "cannot make a folder for the carried files"});
+  job.out = zv::FromNativeName(argv[2]);
   job.folder = folder.folder();
-  const Outcome o = format->save(job);
+  const Outcome o = save(job);
   return o.code == 0 ? 0 : Fail(o);
 }

@@ -39,6 +39,19 @@ void AppendUtf16(std::u16string& out, char32_t c) {
   }
 }
 
+bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+// The character at s[i], a surrogate pair joined; an unpaired surrogate
+// comes as it is. Moves i past it.
+char32_t NextCodePoint(std::u16string_view s, size_t& i) {
+  const char32_t c = s[i++];
+  if (c < 0xD800 || c > 0xDBFF || i == s.size() || s[i] < 0xDC00 || s[i] > 0xDFFF) return c;
+  return 0x10000 + ((c - 0xD800) << 10) + (s[i++] - 0xDC00);
+}
+
+// Where the bytes that are no part of valid UTF-8 go in a file name.
+constexpr char16_t kKeptByte = 0xDC00;
+
 bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
 
 size_t LastSeparator(std::u16string_view path) {
@@ -47,26 +60,9 @@ size_t LastSeparator(std::u16string_view path) {
   return std::u16string_view::npos;
 }
 
-}  // namespace
-
-std::string ToUtf8(std::u16string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    char32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
-        s[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    AppendUtf8(out, c);
-  }
-  return out;
-}
-
-std::u16string FromUtf8(std::string_view s) {
+// Decodes UTF-8; each byte that starts no valid sequence becomes bad(byte).
+template <class Bad>
+std::u16string DecodeUtf8(std::string_view s, Bad bad) {
   std::u16string out;
   out.reserve(s.size());
   size_t i = 0;
@@ -81,10 +77,10 @@ std::u16string FromUtf8(std::string_view s) {
       c = (c << 6) | (t & 0x3F);
     }
     if (ok && ((len == 2 && c < 0x80) || (len == 3 && c < 0x800) || (len == 4 && c < 0x10000) ||
-               c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)))
+               c > 0x10FFFF || IsSurrogate(c)))
       ok = false;  // overlong forms, surrogates and values beyond Unicode
     if (!ok) {
-      AppendUtf16(out, 0xFFFD);
+      AppendUtf16(out, bad(b));
       ++i;
       continue;
     }
@@ -94,9 +90,47 @@ std::u16string FromUtf8(std::string_view s) {
   return out;
 }
 
-fs::path ToPath(std::u16string_view s) { return fs::path(ToUtf8(s)); }
+}  // namespace
 
-std::u16string FromPath(const fs::path& p) { return FromUtf8(p.native()); }
+std::string ToUtf8(std::u16string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const char32_t c = NextCodePoint(s, i);
+    AppendUtf8(out, IsSurrogate(c) ? 0xFFFD : c);
+  }
+  return out;
+}
+
+std::u16string FromUtf8(std::string_view s) {
+  return DecodeUtf8(s, [](unsigned char) -> char32_t { return 0xFFFD; });
+}
+
+std::u16string FromNativeName(std::string_view bytes) {
+  return DecodeUtf8(bytes, [](unsigned char b) -> char32_t { return kKeptByte + b; });
+}
+
+std::optional<std::string> ToNativeName(std::u16string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (size_t i = 0; i < name.size();) {
+    const char32_t c = NextCodePoint(name, i);
+    if (c >= kKeptByte + 0x80 && c <= kKeptByte + 0xFF)
+      out += static_cast<char>(c - kKeptByte);
+    else if (c == 0 || IsSurrogate(c))
+      return std::nullopt;
+    else
+      AppendUtf8(out, c);
+  }
+  // Kept bytes next to each other may form a valid sequence, which would
+  // read back as another name.
+  if (FromNativeName(out) != name) return std::nullopt;
+  return out;
+}
+
+fs::path ToPath(std::u16string_view s) { return fs::path(ToNativeName(s).value_or(std::string())); }
+
+std::u16string FromPath(const fs::path& p) { return FromNativeName(p.native()); }
 
 std::u16string ExtractFilePath(std::u16string_view path) {
   const size_t k = LastSeparator(path);
@@ -172,7 +206,7 @@ std::u16string ResolvePathCI(std::u16string_view path) {
   for (auto& c : norm)
     if (c == u'\\') c = u'/';
   std::error_code ec;
-  if (norm.empty() || fs::exists(ToPath(norm), ec)) return norm;
+  if (norm.empty() || !ToNativeName(norm) || fs::exists(ToPath(norm), ec)) return norm;
 
   // Walk the components, matching each one case-insensitively in its folder.
   fs::path found = norm.front() == u'/' ? fs::path("/") : fs::path(".");

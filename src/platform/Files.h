@@ -13,9 +13,20 @@
 
 namespace zv {
 
-// UTF-16 <-> UTF-8. Unpaired surrogates become U+FFFD; bad UTF-8 bytes too.
+// Text: UTF-16 <-> UTF-8. Unpaired surrogates become U+FFFD; bad UTF-8 bytes too.
 std::string ToUtf8(std::u16string_view s);
 std::u16string FromUtf8(std::string_view s);
+
+// File names: the file system holds bytes, the program UTF-16. Valid UTF-8
+// is decoded; each byte that is no part of valid UTF-8 is kept as the lone
+// surrogate U+DC80 + byte, so that every name the system gives turns back
+// into exactly its bytes.
+std::u16string FromNativeName(std::string_view bytes);
+// The bytes of a name; nullopt for a name that no bytes give: one holding
+// NUL or another lone surrogate, or kept bytes that would read back as other
+// characters. Such a name is refused, never replaced by a namesake.
+std::optional<std::string> ToNativeName(std::u16string_view name);
+// The same as a path; a name refused gives the empty path, which names no file.
 std::filesystem::path ToPath(std::u16string_view s);
 std::u16string FromPath(const std::filesystem::path& p);
 

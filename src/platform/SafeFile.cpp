@@ -2,9 +2,13 @@
 
 #include "platform/Files.h"
 
-#include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,13 +16,56 @@
 namespace zv {
 namespace {
 
-std::string TempName(const std::string& target) {
-  static std::atomic<uint32_t> serial{0};
+// The file a name stands for: symbolic links are followed to the file they
+// point to, which need not exist yet. Empty for a loop of links.
+std::string FinalTarget(std::filesystem::path path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path.native();
+    std::error_code ec;
+    const std::filesystem::path to = std::filesystem::read_symlink(path, ec);
+    if (ec) return {};
+    path = to.is_absolute() ? to : path.parent_path() / to;
+  }
+  return {};
+}
+
+// The process's file-mode creation mask, read without changing it where
+// the system tells it.
+mode_t Umask() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with("Umask:")) continue;
+    const size_t at = line.find_first_not_of(" \t", 6);
+    unsigned mask = 0;
+    if (at != std::string::npos &&
+        std::from_chars(line.data() + at, line.data() + line.size(), mask, 8).ec == std::errc{})
+      return static_cast<mode_t>(mask & 0777);
+  }
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+// The mode the written file gets: the target's, or for a new file what the
+// umask leaves of 0666. Nothing when an existing target may not be replaced:
+// it is no plain file, or this user may not write it.
+std::optional<mode_t> ModeFor(const std::string& target) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0)
+    return errno == ENOENT ? std::optional<mode_t>(0666 & ~Umask()) : std::nullopt;
+  if (!S_ISREG(st.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+    return std::nullopt;
+  return st.st_mode & 07777;
+}
+
+// A fresh file of mode 0600 beside the target, under a short name of its
+// own, so that any name the folder takes can be written.
+int CreateTemp(const std::string& target, std::string& temp) {
   const auto slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  return folder + "." + name + "." + std::to_string(getpid()) + "." +
-         std::to_string(serial.fetch_add(1)) + ".tmp";
+  temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
+         ".zv-XXXXXX.tmp";
+  return ::mkostemps(temp.data(), 4, O_CLOEXEC);
 }
 
 // write(2) until every byte is out; false on an error or an injected fault.
@@ -38,15 +85,12 @@ bool WriteAll(int fd, const uint8_t* p, size_t n, uint64_t at) {
 }  // namespace
 
 TSafeFileWriter::TSafeFileWriter(std::u16string_view target)
-    : target_(ToPath(target).string()) {
-  if (target_.empty()) return;
-  const std::string temp = TempName(target_);
-  fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    : target_(FinalTarget(ToPath(target))) {
+  if (target_.empty() || !ModeFor(target_)) return;
+  std::string temp;
+  fd_ = CreateTemp(target_, temp);
   ok_ = fd_ >= 0;
-  if (!ok_) return;
-  temp_ = temp;  // ours to remove from here on
-  struct stat st {};
-  if (::stat(target_.c_str(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);  // keep the mode
+  if (ok_) temp_ = std::move(temp);  // ours to remove from here on
 }
 
 TSafeFileWriter::~TSafeFileWriter() {
@@ -85,6 +129,8 @@ void TSafeFileWriter::Fail() { ok_ = false; }
 bool TSafeFileWriter::Commit() {
   if (done_) return false;
   bool good = ok_ && FlushBuffer();
+  const std::optional<mode_t> mode = good ? ModeFor(target_) : std::nullopt;
+  good = good && mode && ::fchmod(fd_, *mode) == 0;
   good = good && !FileFaults.failFlush && ::fsync(fd_) == 0;
   if (fd_ >= 0) {
     const bool closed = ::close(fd_) == 0 && !FileFaults.failClose;
@@ -107,6 +153,12 @@ void TSafeFileWriter::Abandon() {
   if (!temp_.empty()) ::unlink(temp_.c_str());
   ok_ = false;
   done_ = true;
+}
+
+bool WriteFileBytes(std::u16string_view target, std::span<const uint8_t> bytes) {
+  TSafeFileWriter w(target);
+  w.Write(bytes);
+  return w.Commit();
 }
 
 }  // namespace zv

@@ -1,9 +1,13 @@
 // Writing a file so that the file it replaces is never lost: the bytes go to
-// a fresh temporary file in the target's folder, which Commit flushes, closes
-// and renames over the target. Until Commit succeeds the target is untouched;
-// a writer that fails, or is destroyed uncommitted, removes its temporary
-// file. Writes are buffered; every error (open, write, flush, close, rename)
-// is remembered and makes Commit answer false.
+// a fresh temporary file (mode 0600, a short name of its own) in the
+// target's folder, which Commit gives the target's mode (for a new file the
+// mode the umask gives), flushes, closes and renames over the target. Until
+// Commit succeeds the target is untouched; a writer that fails, or is
+// destroyed uncommitted, removes its temporary file. A target that is a
+// symbolic link stays one: the file it points to is replaced, in that file's
+// folder. An existing target that is no plain file, or that the user may not
+// write, is refused. Writes are buffered; every error (open, write, flush,
+// close, rename) is remembered and makes Commit answer false.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +44,7 @@ class TSafeFileWriter {
   bool FlushBuffer();
   void Fail();
 
-  std::string target_;
+  std::string target_;  // the file replaced, links followed
   std::string temp_;
   int fd_ = -1;
   bool ok_ = false;
@@ -48,6 +52,10 @@ class TSafeFileWriter {
   uint64_t written_ = 0;
   std::vector<uint8_t> buffer_;
 };
+
+// Writes a whole file through a TSafeFileWriter; false (the target as it
+// was) on any failure.
+bool WriteFileBytes(std::u16string_view target, std::span<const uint8_t> bytes);
 
 // Faults injected into every TSafeFileWriter, for tests of the writers'
 // failure paths. A negative byte position injects nothing.

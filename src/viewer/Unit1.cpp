@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -256,7 +255,7 @@ void TForm1::CreateImageFolders() {
 void TForm1::RemoveImageFolders() {
   for (TJwwData* doc : {JwwData1, JwwData2}) {
     JwwDataFree(*doc);
-    QDir().rmdir(QString::fromStdU16String(doc->BindImageFolder));
+    RemoveEmptyFolder(doc->BindImageFolder);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "kernel/Func_.h"
 #include "kernel/UnitVal.h"
 #include "platform/Files.h"
+#include "viewer/Places.h"
 #include "viewer/Unit1.h"
 
 #include <QComboBox>
@@ -68,8 +69,10 @@ void TForm1::ButtonClick(int n) {
   const std::optional<QString> chosen = RunOpenDialog ? RunOpenDialog(*OpenDialog1)
                                                       : RunDialog(*OpenDialog1);
   if (!chosen || chosen->isEmpty() || closed_) return;
+  // The list holds the file's exact name where Qt showed it otherwise.
+  const QString file = QString::fromStdU16String(ExactNameFromQt(chosen->toStdU16String()));
 
-  const std::u16string wanted = StrUpper(chosen->toStdU16String());
+  const std::u16string wanted = StrUpper(file.toStdU16String());
   int found = -1;
   for (int i = 0; i < list->count() && found < 0; ++i)
     if (StrUpper(list->itemText(i).toStdU16String()) == wanted) found = i;
@@ -77,7 +80,7 @@ void TForm1::ButtonClick(int n) {
   {
     const QSignalBlocker quiet(list);  // Qt selects the first entry of an empty list itself
     if (found < 0) {
-      list->addItem(*chosen);
+      list->addItem(file);
       found = list->count() - 1;
     }
     list->setCurrentIndex(found);
@@ -85,7 +88,7 @@ void TForm1::ButtonClick(int n) {
   if (found != before)
     n == 1 ? ComboBox1Change() : ComboBox2Change();
   else
-    Disp(n, chosen->toStdU16String());
+    Disp(n, file.toStdU16String());
 }
 
 void TForm1::ComboBox1Change() {
@@ -105,7 +108,7 @@ void TForm1::Disp(int n, const std::u16string& fn) {
   TJwwData& doc = n == 1 ? *JwwData1 : *JwwData2;
   if (!Idle()) return;
   if (StrUpper(ExtractFileExt(fn)) != u".JWW") return;
-  if (!doc.FileCheck(fn)) return;
+  if (!ExactFromQt(fn) || !doc.FileCheck(fn)) return;
   const BusyScope busy(busy_);
   ++loadCount_;
   JwType = 3;

@@ -1,5 +1,7 @@
 #include "platform/Files.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +21,67 @@ TEST(Utf, BadSequencesBecomeReplacementCharacters) {
   EXPECT_EQ(FromUtf8("a\xC0\xAF" "b"), u"a\uFFFD\uFFFDb");  // overlong "/"
   EXPECT_EQ(FromUtf8("\xE6\xBC"), u"\uFFFD\uFFFD");        // cut short
   EXPECT_EQ(ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+// File names: bytes -> UTF-16 -> the same bytes, whatever the bytes.
+TEST(NativeNames, EveryNameTurnsBackIntoItsBytes) {
+  struct Row {
+    const char* what;
+    std::string bytes;
+    std::u16string name;
+  };
+  const Row rows[] = {
+      {"ASCII", "plan.jww", u"plan.jww"},
+      {"valid UTF-8 kept", "\xE5\x9B\xB3\xE9\x9D\xA2.jww", u"\u56F3\u9762.jww"},
+      {"four-byte UTF-8 kept", "\xF0\x9F\x98\x80", u"\U0001F600"},
+      {"each Shift-JIS byte kept", "\x90}\x96\xca.jww", u"\xDC90}\xDC96\xDCCA.jww"},
+      {"a sequence cut short", "\xE6\xBC.jww", u"\xDCE6\xDCBC.jww"},
+      {"an overlong form", "\xC0\xAF", u"\xDCC0\xDCAF"},
+      {"an encoded surrogate", "\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
+      {"U+FFFD itself", "\xEF\xBF\xBD" "e", u"\uFFFDe"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(FromNativeName(r.bytes), r.name);
+    EXPECT_EQ(ToNativeName(r.name), r.bytes);
+    EXPECT_EQ(FromPath(fs::path(r.bytes)), r.name);
+    EXPECT_EQ(ToPath(r.name).native(), r.bytes);
+  }
+}
+
+// No bytes give these names: they are refused, never written as another name.
+TEST(NativeNames, NamesNoBytesGiveAreRefused) {
+  struct Row {
+    const char* what;
+    std::u16string name;
+  };
+  const Row rows[] = {
+      {"NUL", std::u16string(u"a\0b", 3)},
+      {"a lone high surrogate", u"a\xD800"},
+      {"a lone low surrogate that keeps no byte", u"\xDC41"},
+      {"kept bytes that read back as a character", u"\xDCE6\xDCBC\xDCA2"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_FALSE(ToNativeName(r.name));
+    EXPECT_TRUE(ToPath(r.name).empty());
+  }
+}
+
+TEST(NativeNames, NamesDifferingOnlyInBytesThatAreNoUtf8StayTwoFiles) {
+  test::TempDir dir;
+  const std::u16string one = dir.folder() + FromNativeName("\x90}\x96\xca.jww");
+  const std::u16string two = dir.folder() + FromNativeName("\x8c}\x96\xca.jww");
+  std::ofstream(ToPath(one)) << "one";
+  std::ofstream(ToPath(two)) << "two";
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadFileBytes(one, bytes));
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{'o', 'n', 'e'}));
+  ASSERT_TRUE(ReadFileBytes(two, bytes));
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{'t', 'w', 'o'}));
+  EXPECT_FALSE(FileExists(dir.folder() + u"\uFFFD}\uFFFD\uFFFD.jww"));
+  EXPECT_TRUE(fs::exists(dir.path() / "\x90}\x96\xca.jww"));
+  EXPECT_TRUE(fs::exists(dir.path() / "\x8c}\x96\xca.jww"));
 }
 
 TEST(PathParts, SplitLikeTheDelphiRuntime) {

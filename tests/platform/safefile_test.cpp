@@ -1,12 +1,18 @@
 #include "platform/SafeFile.h"
 
+#include "platform/Files.h"
+
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace zv {
 namespace {
@@ -90,6 +96,81 @@ TEST_F(SafeFile, AMissingFolderFailsWithoutCreatingAnything) {
   EXPECT_FALSE(w.Write({reinterpret_cast<const uint8_t*>("a"), 1}));
   EXPECT_FALSE(w.Commit());
   EXPECT_EQ(EntryCount(dir.path()), 0u);
+}
+
+// The umask of the process while it lives.
+class UmaskScope {
+ public:
+  explicit UmaskScope(mode_t mask) : before_(::umask(mask)) {}
+  ~UmaskScope() { ::umask(before_); }
+
+ private:
+  mode_t before_;
+};
+
+// Nobody else may read the temporary file, and its name is short whatever
+// the target's; the file written gets the target's mode, or for a new file
+// the mode the umask gives.
+TEST_F(SafeFile, TheTemporaryFileIsPrivateAndTheTargetGetsItsMode) {
+  struct Row {
+    const char* what;
+    std::string name;
+    std::optional<fs::perms> existing;
+    mode_t umask;
+    fs::perms written;
+  };
+  const Row rows[] = {
+      {"a new file: what the umask leaves", "plan.jww", std::nullopt, 027, fs::perms(0640)},
+      {"a replaced file keeps its mode", "plan.jww", fs::perms(0604), 077, fs::perms(0604)},
+      {"a name of 255 bytes", std::string(251, 'n') + ".jww", std::nullopt, 022, fs::perms(0644)},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    test::TempDir d;
+    const fs::path path = d.path() / r.name;
+    if (r.existing) {
+      Spit(path, "old");
+      fs::permissions(path, *r.existing);
+    }
+    const UmaskScope mask(r.umask);
+    TSafeFileWriter w(FromPath(path));
+    ASSERT_TRUE(w.Write({reinterpret_cast<const uint8_t*>("new"), 3}));
+    ASSERT_EQ(EntryCount(d.path()), r.existing ? 2u : 1u);  // the temporary file beside it
+    for (const auto& e : fs::directory_iterator(d.path())) {
+      if (e.path() == path) continue;
+      EXPECT_EQ(e.status().permissions(), fs::perms(0600));
+      EXPECT_LE(e.path().filename().native().size(), 16u);
+    }
+    ASSERT_TRUE(w.Commit());
+    EXPECT_EQ(fs::status(path).permissions(), r.written);
+    EXPECT_EQ(Slurp(path), "new");
+    EXPECT_EQ(EntryCount(d.path()), 1u);
+  }
+}
+
+TEST_F(SafeFile, ATargetThatIsNoPlainFileIsRefusedAndStays) {
+  struct Row {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    fs::file_type type;
+  };
+  const Row rows[] = {
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }, fs::file_type::directory},
+      {"a FIFO", [](const fs::path& p) { ::mkfifo(p.c_str(), 0644); }, fs::file_type::fifo},
+      {"a loop of links", [](const fs::path& p) { fs::create_symlink(p.filename(), p); },
+       fs::file_type::symlink},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    test::TempDir d;
+    const fs::path path = d.path() / "plan.jww";
+    r.make(path);
+    TSafeFileWriter w(FromPath(path));
+    EXPECT_FALSE(w.Ok());
+    EXPECT_FALSE(w.Commit());
+    EXPECT_EQ(fs::symlink_status(path).type(), r.type);
+    EXPECT_EQ(EntryCount(d.path()), 1u);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,13 @@
 
 #include <QDir>
 
+#include "platform/Files.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 using zv::test::Drawing;
 using zv::test::Line;
 using zv::test::View;
@@ -40,6 +47,7 @@ class LoadingTest : public QObject {
   void choosingTheSelectedFileReadsItAnew();
   void entriesAreComparedUpperCased();
   void ignoredFilesLeaveTheDrawingLoaded();
+  void aNameQtShowsOtherwiseLoadsTheOneFileItCanBe();
   void truncatedFileShowsTheMessageOnceAndIsDrawn();
   void carriedFilesAreUnpackedAndRemovedOnReloadAndClose();
   void damagedCarriedFileDoesNotStopTheLoad();
@@ -151,7 +159,19 @@ void LoadingTest::ignoredFilesLeaveTheDrawingLoaded() {
   bytes[9] = 0;
   const QString old = v.drawings.File("old.jww");
   zv::test::WriteBytes(old, bytes);
-  for (const QString& path : {bak, text, old, v.drawings.File("missing.jww")}) {
+  // A name in bytes that are no UTF-8 ("\x83e.jww"), which the dialog shows
+  // and gives back with U+FFFD: that is another file's name. Qt cannot
+  // remove the file with its folder, so it goes here.
+  const struct Sjis {
+    std::string path;
+    ~Sjis() { std::remove(path.c_str()); }
+  } sjis{v.drawings.File("").toStdString() + "\x83" "e.jww"};
+  const auto sjisBytes = Lines(6).build();
+  std::ofstream(sjis.path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(sjisBytes.data()),
+             static_cast<std::streamsize>(sjisBytes.size()));
+  const QString shown = v.Save(QStringLiteral("\uFFFDe.jww"), Lines(7));
+  for (const QString& path : {bak, text, old, v.drawings.File("missing.jww"), shown}) {
     v.Choose(1, path);
     QCOMPARE(v.form->ComboBox1->currentText(), path);  // joins the list and is selected
     QCOMPARE(v.form->LoadCount(), 1);
@@ -159,8 +179,32 @@ void LoadingTest::ignoredFilesLeaveTheDrawingLoaded() {
     QCOMPARE(QString::fromStdU16String(zv::CurFileName), a);
     QCOMPARE(v.form->RepBmp1.cacheKey(), drawn);
   }
-  QCOMPARE(v.form->ComboBox1->count(), 5);
+  QCOMPARE(v.form->ComboBox1->count(), 6);
   QVERIFY(v.messages.isEmpty());
+}
+
+// A folder and a file named in Shift-JIS bytes, which the dialog shows and
+// gives back with U+FFFD: the one file in that place that Qt shows so is
+// loaded by its exact name, and joins the list under it.
+void LoadingTest::aNameQtShowsOtherwiseLoadsTheOneFileItCanBe() {
+  namespace fs = std::filesystem;
+  Viewer v;
+  const fs::path folder = fs::path(v.drawings.File("").toStdString()) / "\x90}\x96\xca";
+  const struct Remove {
+    fs::path path;
+    ~Remove() { fs::remove_all(path); }  // Qt cannot remove such names with its folder
+  } remove{folder};
+  fs::create_directory(folder);
+  const fs::path file = folder / "\x83" "e.jww";
+  const auto bytes = Lines(6).build();
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+  v.Choose(1, QString::fromUtf8(file.native()));  // as the dialog gives it
+  QCOMPARE(v.form->LoadCount(), 1);
+  QCOMPARE(zv::CurFileName, zv::FromPath(file));
+  QCOMPARE(v.form->ComboBox1->currentText().toStdU16String(), zv::FromPath(file));
+  QCOMPARE(zv::JwwData1->EntLineN, 6);
 }
 
 void LoadingTest::truncatedFileShowsTheMessageOnceAndIsDrawn() {

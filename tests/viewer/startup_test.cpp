@@ -3,6 +3,9 @@
 // close through SIGTERM.
 #include "ProgramFolder.h"
 
+#include "platform/Files.h"
+#include "support/TempDir.h"
+
 #include "kernel/UnitGraAtt.h"
 #include "kernel/UnitVal.h"
 #include "viewer/Controls.h"
@@ -18,6 +21,8 @@
 
 #include <csignal>
 #include <ctime>
+#include <filesystem>
+#include <iterator>
 
 using zv::TForm1;
 using zv::test::ProgramFolder;
@@ -33,6 +38,7 @@ class StartupTest : public QObject {
   void showClearsTheStatusAndHidesTheSelection();
   void layerImagesAreBlendedByTheirOwnOpacities();
   void imageFoldersAreCreatedAndRemovedWhenEmpty();
+  void aProgramFolderNamedInBytesThatAreNoUtf8HoldsItsFiles();
   void documentsLiveAsLongAsTheWindow();
   void closeDeletesTheCarriedFilesOfBothDrawings();
   void sigtermClosesTheWindowAndWritesTheSettings();
@@ -240,6 +246,23 @@ void StartupTest::imageFoldersAreCreatedAndRemovedWhenEmpty() {
   }
   QVERIFY(!dir.Exists("TEMP1"));
   QVERIFY(dir.Exists("TEMP2/left.png"));
+}
+
+// A program folder named in Shift-JIS bytes: the image folders and the
+// settings file go into exactly that folder, and nothing beside it appears.
+void StartupTest::aProgramFolderNamedInBytesThatAreNoUtf8HoldsItsFiles() {
+  namespace fs = std::filesystem;
+  zv::test::TempDir base;
+  const fs::path folder = base.path() / "\x90}\x96\xca";
+  fs::create_directory(folder);
+  {
+    TForm1 form(QString::fromStdU16String(zv::FromPath(folder / "zemlovar")));
+    QVERIFY(fs::is_directory(folder / "TEMP1") && fs::is_directory(folder / "TEMP2"));
+    form.close();
+  }
+  QVERIFY(fs::is_regular_file(folder / "zemlovar.ini"));
+  QVERIFY(!fs::exists(folder / "TEMP1") && !fs::exists(folder / "TEMP2"));  // removed when empty
+  QCOMPARE(std::distance(fs::directory_iterator(base.path()), fs::directory_iterator()), 1);
 }
 
 // The documents exist from start-up to close; the JWS document looks for

@@ -1,5 +1,8 @@
 #include "platform/qt/QtImageDecoder.h"
 
+#include "platform/Files.h"
+
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QString>
@@ -7,12 +10,30 @@
 #include <memory>
 #include <new>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace zv {
 namespace {
 
-QString QPath(std::u16string_view path) {
-  return QString::fromUtf16(path.data(), qsizetype(path.size()));
-}
+// An image file opened by its exact name (Qt's file names would replace
+// bytes that are no UTF-8), with its extension as the format tried first.
+class ImageFile {
+ public:
+  explicit ImageFile(std::u16string_view path) {
+    const int fd = ::open(ToPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 && !file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) ::close(fd);
+    reader_.setDevice(&file_);
+    const std::u16string ext = ExtractFileExt(path);
+    reader_.setFormat(QString::fromStdU16String(ext).mid(1).toLower().toLatin1());
+    reader_.setAutoTransform(false);
+  }
+  QImageReader& reader() { return reader_; }
+
+ private:
+  QFile file_;
+  QImageReader reader_;
+};
 
 }  // namespace
 
@@ -22,8 +43,8 @@ QtImageDecoder::QtImageDecoder() {
 }
 
 std::optional<BitmapSize> QtImageDecoder::ReadSize(std::u16string_view path) {
-  QImageReader reader(QPath(path));
-  reader.setAutoTransform(false);
+  ImageFile file(path);
+  QImageReader& reader = file.reader();
   if (!reader.canRead()) return std::nullopt;
   QSize size = reader.size();
   if (!size.isValid()) {  // a format that tells its size only by decoding
@@ -36,8 +57,8 @@ std::optional<BitmapSize> QtImageDecoder::ReadSize(std::u16string_view path) {
 
 Bitmap QtImageDecoder::Decode(std::u16string_view path) {
   try {
-    QImageReader reader(QPath(path));
-    reader.setAutoTransform(false);
+    ImageFile file(path);
+    QImageReader& reader = file.reader();
     auto img = std::make_shared<QImage>(reader.read());
     if (img->isNull()) return {};
     if (img->format() != QImage::Format_ARGB32_Premultiplied)

@@ -1,0 +1,63 @@
+#include "common/ToolFiles.h"
+
+#include "platform/Files.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+
+namespace zv::tools {
+
+void FailWritesPastLimits() { std::signal(SIGXFSZ, SIG_IGN); }
+
+namespace {
+
+struct Signature {
+  std::string_view bytes;
+  FileFormat format;
+};
+constexpr Signature kSignatures[] = {
+    {"JwwData.", FileFormat::Jww},
+    {"JwsData", FileFormat::Jws},
+    {"jw_cad(c)data.......", FileFormat::Jwc},
+    {"jw_cad(c)sym........", FileFormat::Jwk},
+};
+constexpr size_t kLongest = 20;
+
+}  // namespace
+
+FileFormat FormatOf(std::span<const uint8_t> bytes) {
+  for (const Signature& s : kSignatures)
+    if (bytes.size() >= s.bytes.size() && std::equal(s.bytes.begin(), s.bytes.end(), bytes.begin()))
+      return s.format;
+  return FileFormat::Unknown;
+}
+
+FileFormat FormatOfFile(std::u16string_view path) {
+  if (!FileExists(path)) return FileFormat::Unknown;
+  std::ifstream in(ToPath(path), std::ios::binary);
+  char head[kLongest] = {};
+  in.read(head, sizeof head);
+  const auto n = static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0));
+  return FormatOf({reinterpret_cast<const uint8_t*>(head), n});
+}
+
+TempFolder::TempFolder(std::string_view tool) {
+  std::error_code ec;
+  const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+  if (ec) return;
+  std::string t = (tmp / (std::string(tool) + "-XXXXXX")).native();
+  if (::mkdtemp(t.data())) path_ = t;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
+std::u16string TempFolder::folder() const {
+  return path_.empty() ? std::u16string() : FromPath(path_) + u"/";
+}
+
+}  // namespace zv::tools

@@ -1,0 +1,41 @@
+// What the command-line tools share about files: the format a file's first
+// bytes name, a temporary folder for the files a drawing carries, and writes
+// that fail, instead of ending the process, past the file-size limit.
+// File names from the command line are taken byte for byte (FromNativeName).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zv::tools {
+
+// Makes a write beyond the file-size limit fail with an error, which the
+// writers report and clean up after, rather than end the process.
+void FailWritesPastLimits();
+
+enum class FileFormat { Unknown, Jww, Jws, Jwc, Jwk };
+
+// The format whose signature the bytes start with.
+FileFormat FormatOf(std::span<const uint8_t> bytes);
+// The same for the first bytes of a file; Unknown when it cannot be read.
+FileFormat FormatOfFile(std::u16string_view path);
+
+// A fresh folder under the system's temporary folder, removed with what it
+// holds when the object goes.
+class TempFolder {
+ public:
+  explicit TempFolder(std::string_view tool);
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  // As the documents take it: ending in "/"; empty when none could be made.
+  std::u16string folder() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace zv::tools
