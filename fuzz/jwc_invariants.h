@@ -1,8 +1,8 @@
 // What every read of a JWC drawing or JWK symbol must leave, whatever the
-// input, and what must then work: counts within their lists (a preview's
-// lists cut to its counts), the extent, drawing on a trace canvas, and a
-// write whose result reads back whole with the same counts. Aborts on a
-// violation so that the fuzzer reports it.
+// input, and what must then work: lists cut to the records read (whole,
+// failed or preview), the extent, drawing on a trace canvas, and a write
+// whose result reads back whole with the same counts. Aborts on a violation
+// so that the fuzzer reports it.
 #pragma once
 
 #include "formats/JwcUnit.h"
@@ -23,16 +23,16 @@ inline void Require(bool ok) {
 }
 
 template <class T>
-bool Within(int32_t n, const std::vector<T>& list, bool exact) {
-  return n >= 0 && static_cast<size_t>(n) <= list.size() && (!exact || list.size() == size_t(n));
+bool Holds(int32_t n, const std::vector<T>& list) {
+  return n >= 0 && list.size() == static_cast<size_t>(n);
 }
 
 template <class Doc>
-void RequireCounts(const Doc& d, bool preview) {
-  Require(Within(d.lineN, d.EntLine, preview));
-  Require(Within(d.arcN, d.EntArc, preview));
-  Require(Within(d.mojiN, d.EntMoji, preview));
-  Require(Within(d.tenN, d.EntTen, preview));
+void RequireCounts(const Doc& d) {
+  Require(Holds(d.lineN, d.EntLine));
+  Require(Holds(d.arcN, d.EntArc));
+  Require(Holds(d.mojiN, d.EntMoji));
+  Require(Holds(d.tenN, d.EntTen));
 }
 
 // Measures, draws and writes the document.
@@ -72,12 +72,12 @@ void ReadAndExercise(std::span<const uint8_t> bytes) {
   (void)defaults;
   Doc d;
   d.ReadFromMemory(bytes);
-  RequireCounts(d, false);
+  RequireCounts(d);
   Exercise(d);
 
   Doc p;
   p.ReadPreviewFromMemory(bytes, bytes.empty() ? 0 : bytes.back() % 8);
-  RequireCounts(p, true);
+  RequireCounts(p);
   Exercise(p);
 }
 
