@@ -5,12 +5,10 @@
 // so that the fuzzer reports it.
 #pragma once
 
+#include "trace_draw.h"
+
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
-#include "kernel/GraUnit.h"
-#include "kernel/UnitGraAtt.h"
-#include "kernel/UnitVal.h"
-#include "platform/TraceCanvas.h"
 
 #include <cstdlib>
 #include <type_traits>
@@ -38,23 +36,7 @@ void RequireCounts(const Doc& d) {
 // Measures, draws and writes the document.
 template <class Doc>
 void Exercise(Doc& d) {
-  InitSharedStateStartValues(200.0, 200.0);
-  d.GetMinMaxZahyo();
-
-  TraceCanvas canvas;
-  TGraph graph(&canvas);
-  TgraAttribute att;
-  att.SetDisplayMode(true);
-  att.SetDispHojo(1);
-  att.SetDispKijun(1);
-  GAtt = &att;
-  Graph = &graph;
-  d.SetGAttLayer();
-  d.GLDrawALL();
-  att.SetDisplayMode(false);
-  d.GLDrawALL();
-  Graph = nullptr;
-  GAtt = nullptr;
+  MeasureAndDraw(d);
 
   std::vector<uint8_t> out;
   if (!d.WriteToMemory(out)) return;
