@@ -52,7 +52,8 @@ std::string CarriedLoss(zv::TJwwData& d) {
     if (!e->exf || !HoldsFile(*e)) continue;
     const std::string name = "carried file " + zv::ToUtf8(e->Fname);
     if (!zv::IsSafeBindName(e->Fname)) return name + " left out: its name is no plain file name";
-    if (std::any_of(e + 1, list.end(), [&](const auto& o) { return o.Fname == e->Fname && HoldsFile(o); }))
+    const auto same = [&](const zv::TBindImageType& o) { return o.Fname == e->Fname && HoldsFile(o); };
+    if (std::any_of(e + 1, list.end(), same))
       return name + " is stored twice: only the last copy could be written";
     std::error_code ec;
     const auto path = zv::ToPath(d.BindImageFolder + e->Fname);
@@ -74,7 +75,8 @@ void NoteLeftOut(int32_t belowVersion, int32_t unnamed, int32_t defs) {
   add(belowVersion, " carried file", " carried files", " (version below 700)");
   add(unnamed, " carried file", " carried files", " no image text names");
   add(defs, " block definition", " block definitions", " no insertion reaches");
-  if (!note.empty()) std::fprintf(stderr, "zv-save: not written (the format leaves them out): %s\n", note.c_str());
+  if (!note.empty())
+    std::fprintf(stderr, "zv-save: not written (the format leaves them out): %s\n", note.c_str());
 }
 
 // Reads and writes one document class. Doc reads from memory (keeping
@@ -100,11 +102,12 @@ Outcome Save(const Job& job) {
       if (std::string loss = CarriedLoss(d); !loss.empty()) return {1, loss + "; nothing written"};
   }
   if (!d.FileOut(job.out, ver)) return {1, "the write failed: " + d.LastSave.message};
-  const auto held = std::count_if(d.BindImage.begin(), d.BindImage.end(), HoldsFile);
-  const auto unnamed = std::count_if(d.BindImage.begin(), d.BindImage.end(),
-                                     [](const auto& e) { return HoldsFile(e) && !e.exf; });
-  NoteLeftOut(static_cast<int32_t>(ver < 700 ? held : 0), static_cast<int32_t>(ver < 700 ? 0 : unnamed),
-              d.LastSave.unreachedDefs);
+  int32_t held = 0, unnamed = 0;
+  for (const zv::TBindImageType& e : d.BindImage) {
+    held += HoldsFile(e);
+    unnamed += HoldsFile(e) && !e.exf;
+  }
+  NoteLeftOut(ver < 700 ? held : 0, ver < 700 ? 0 : unnamed, d.LastSave.unreachedDefs);
   return {};
 }
 

@@ -84,7 +84,8 @@ class CarriedFile {
     // The size of an open regular file that fits a counted entry; throws
     // otherwise.
     int32_t Size(const std::string& name) const {
-      if (fd < 0) throw TWriteError("Cannot open carried file: " + name + " (" + std::strerror(err) + ")");
+      if (fd < 0)
+        throw TWriteError("Cannot open carried file: " + name + " (" + std::strerror(err) + ")");
       struct stat st {};
       if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > INT32_MAX)
         throw TWriteError("Carried file is no regular file of at most 2 GiB: " + name);

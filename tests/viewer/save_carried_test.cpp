@@ -46,7 +46,8 @@ JwwBuilder Carrying(const std::vector<std::u16string>& names, size_t size) {
 // p00.png, p01.png, ... p39.png.
 std::vector<std::u16string> Forty() {
   std::vector<std::u16string> names;
-  for (char16_t k = 0; k < 40; ++k) names.push_back(std::u16string{u'p', char16_t(u'0' + k / 10), char16_t(u'0' + k % 10)} + u".png");
+  for (char16_t k = 0; k < 40; ++k)
+    names.push_back(std::u16string{u'p', char16_t(u'0' + k / 10), char16_t(u'0' + k % 10)} + u".png");
   return names;
 }
 
@@ -95,29 +96,29 @@ class SaveCarriedTest : public QObject {
 
 void SaveCarriedTest::refusesWhatWouldBeLostAndNamesWhatTheFormatLeavesOut() {
   const std::u16string photo = u"photo.png";
+  const QByteArray refused = "; nothing written", leftOut = "not written (the format leaves them out): ";
   const struct {
     const char* name;
     std::function<JwwBuilder()> drawing;
     QString limit;
     QStringList more;
     int exit;
-    QByteArray err;  // the whole of stderr
+    QByteArray err;  // the one line on stderr after "zv-save: "; "" for none
     int carried;     // in the output; -1: the target stays as it was
   } table[] = {
       {"extraction fails under a file-size limit", [&] { return Carrying({photo}, 200000); },
        "-f 100", {}, 1,
-       "zv-save: carried file photo.png could not be extracted into the temporary folder; nothing written\n", -1},
-      {"a name left out as unsafe", [] { return Carrying({u"../photo.png"}, 10); }, "-f unlimited", {}, 1,
-       "zv-save: carried file ../photo.png left out: its name is no plain file name; nothing written\n", -1},
+       "carried file photo.png could not be extracted into the temporary folder" + refused, -1},
+      {"a name left out as unsafe", [] { return Carrying({u"../photo.png"}, 10); },
+       "-f unlimited", {}, 1,
+       "carried file ../photo.png left out: its name is no plain file name" + refused, -1},
       {"a name stored twice", [&] { return Carrying({photo}, 10).carried(photo, {1, 2, 3}); },
        "-f unlimited", {}, 1,
-       "zv-save: carried file photo.png is stored twice: only the last copy could be written; nothing written\n",
-       -1},
-      {"40 carried files under an open-file limit of 30", [] { return Carrying(Forty(), 100); }, "-n 30", {},
-       0, "", 40},
+       "carried file photo.png is stored twice: only the last copy could be written" + refused, -1},
+      {"40 carried files under an open-file limit of 30", [] { return Carrying(Forty(), 100); },
+       "-n 30", {}, 0, "", 40},
       {"a file no image text names", [&] { return Carrying({photo}, 10).carried(u"loose.png", {1}); },
-       "-f unlimited", {}, 0,
-       "zv-save: not written (the format leaves them out): 1 carried file no image text names\n", 1},
+       "-f unlimited", {}, 0, leftOut + "1 carried file no image text names", 1},
       {"below version 700, with a definition no insertion reaches",
        [&] {
          JwwBuilder b = Carrying({photo, u"loose.png"}, 10);
@@ -126,9 +127,7 @@ void SaveCarriedTest::refusesWhatWouldBeLostAndNamesWhatTheFormatLeavesOut() {
          return b.beginDef(def).endDef();
        },
        "-f unlimited", {"--version", "600"}, 0,
-       "zv-save: not written (the format leaves them out): 2 carried files (version below 700), "
-       "1 block definition no insertion reaches\n",
-       0},
+       leftOut + "2 carried files (version below 700), 1 block definition no insertion reaches", 0},
   };
   for (const auto& t : table) {
     zv::test::TempFolder in, out, tmp;
@@ -137,7 +136,8 @@ void SaveCarriedTest::refusesWhatWouldBeLostAndNamesWhatTheFormatLeavesOut() {
     const Result r = Save(t.limit, QStringList{in.File("in.jww"), out.File("target.jww")} + t.more,
                           tmp.Path());
     QVERIFY2(r.exit == t.exit, t.name);
-    QVERIFY2(r.err == t.err, qPrintable(QString::fromUtf8(t.name) + ": " + r.err));
+    const QByteArray err = t.err.isEmpty() ? "" : "zv-save: " + t.err + "\n";
+    QVERIFY2(r.err == err, qPrintable(QString::fromUtf8(t.name) + ": " + r.err));
     QVERIFY2(Listing(out.Path()) == QStringList{"target.jww"}, t.name);
     QVERIFY2(Listing(tmp.Path()).isEmpty(), t.name);
     if (t.carried < 0)
@@ -159,8 +159,8 @@ void SaveCarriedTest::anyOpenFileLimitWritesEveryFileOrNothing() {
   for (int n = 3; n <= 30; ++n) {
     zv::test::TempFolder out, tmp;
     out.Write("target.jww", "old");
-    const Result r = Save(QStringLiteral("-n %1").arg(n), {in.File("in.jww"), out.File("target.jww")},
-                          tmp.Path());
+    const QStringList args{in.File("in.jww"), out.File("target.jww")};
+    const Result r = Save(QStringLiteral("-n %1").arg(n), args, tmp.Path());
     if (r.exit == 127 || r.exit == 2) continue;  // the loader or the reading of IN had no room
     const QString at = QStringLiteral("limit %1: ").arg(n) + r.err;
     QVERIFY2(Listing(out.Path()) == QStringList{"target.jww"}, qPrintable(at));
