@@ -1,16 +1,14 @@
 // What every read of a JWC drawing or JWK symbol must leave, whatever the
-// input, and what must then work: counts within their lists (a preview's
-// lists cut to its counts), the extent, drawing on a trace canvas, and a
-// write whose result reads back whole with the same counts. Aborts on a
-// violation so that the fuzzer reports it.
+// input, and what must then work: lists cut to the records read (whole,
+// failed or preview), the extent, drawing on a trace canvas, and a write
+// whose result reads back whole with the same counts. Aborts on a violation
+// so that the fuzzer reports it.
 #pragma once
+
+#include "trace_draw.h"
 
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
-#include "kernel/GraUnit.h"
-#include "kernel/UnitGraAtt.h"
-#include "kernel/UnitVal.h"
-#include "platform/TraceCanvas.h"
 
 #include <cstdlib>
 #include <type_traits>
@@ -23,38 +21,22 @@ inline void Require(bool ok) {
 }
 
 template <class T>
-bool Within(int32_t n, const std::vector<T>& list, bool exact) {
-  return n >= 0 && static_cast<size_t>(n) <= list.size() && (!exact || list.size() == size_t(n));
+bool Holds(int32_t n, const std::vector<T>& list) {
+  return n >= 0 && list.size() == static_cast<size_t>(n);
 }
 
 template <class Doc>
-void RequireCounts(const Doc& d, bool preview) {
-  Require(Within(d.lineN, d.EntLine, preview));
-  Require(Within(d.arcN, d.EntArc, preview));
-  Require(Within(d.mojiN, d.EntMoji, preview));
-  Require(Within(d.tenN, d.EntTen, preview));
+void RequireCounts(const Doc& d) {
+  Require(Holds(d.lineN, d.EntLine));
+  Require(Holds(d.arcN, d.EntArc));
+  Require(Holds(d.mojiN, d.EntMoji));
+  Require(Holds(d.tenN, d.EntTen));
 }
 
 // Measures, draws and writes the document.
 template <class Doc>
 void Exercise(Doc& d) {
-  InitSharedStateStartValues(200.0, 200.0);
-  d.GetMinMaxZahyo();
-
-  TraceCanvas canvas;
-  TGraph graph(&canvas);
-  TgraAttribute att;
-  att.SetDisplayMode(true);
-  att.SetDispHojo(1);
-  att.SetDispKijun(1);
-  GAtt = &att;
-  Graph = &graph;
-  d.SetGAttLayer();
-  d.GLDrawALL();
-  att.SetDisplayMode(false);
-  d.GLDrawALL();
-  Graph = nullptr;
-  GAtt = nullptr;
+  MeasureAndDraw(d);
 
   std::vector<uint8_t> out;
   if (!d.WriteToMemory(out)) return;
@@ -72,12 +54,12 @@ void ReadAndExercise(std::span<const uint8_t> bytes) {
   (void)defaults;
   Doc d;
   d.ReadFromMemory(bytes);
-  RequireCounts(d, false);
+  RequireCounts(d);
   Exercise(d);
 
   Doc p;
   p.ReadPreviewFromMemory(bytes, bytes.empty() ? 0 : bytes.back() % 8);
-  RequireCounts(p, true);
+  RequireCounts(p);
   Exercise(p);
 }
 

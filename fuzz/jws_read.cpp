@@ -1,9 +1,10 @@
 // Fuzz target: a whole JWS file read from memory, as FileIn reads it, and the
-// same bytes as a preview; then its extent, which starts at the base point.
+// same bytes as a preview; each then measured (the extent starts at the base
+// point) and drawn on the trace canvas.
 #include "jww_invariants.h"
+#include "trace_draw.h"
 
 #include "formats/JwsUnit.h"
-#include "kernel/UnitVal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
@@ -12,11 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   d.ReadFromMemory(bytes);
   zv::fuzz::RequireSound(d);
   zv::fuzz::Require(d.BindImageN == 0);
-  d.GetMinMaxZahyo();
+  zv::fuzz::MeasureAndDraw(d);
 
   zv::TJwsData p;
   p.Limits.maxTreeNodes = 200000;
   p.ReadPreviewFromMemory(bytes, size > 0 ? data[size - 1] % 8 : 0);
   zv::fuzz::RequireSound(p);
+  zv::fuzz::MeasureAndDraw(p);
   return 0;
 }

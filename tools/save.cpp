@@ -3,8 +3,10 @@
 // writer, at version V or at the version IN was read from (JWC drawings and
 // JWK symbols have no versions: V is refused for them). The files a
 // drawing carries are unpacked into a temporary folder for the write and
-// removed afterwards. Exit status 0 when OUT was written; 1 when the read
-// was partial (nothing is written then) or the write failed; 2 for a usage
+// removed afterwards. Exit status 0 when OUT was written (what the format
+// itself leaves out is counted on stderr); 1 when the read was partial or
+// OUT would lose a carried file (nothing is written then) or the write
+// failed; 2 for a usage
 // error or an input that cannot be read. A failure prints one line on
 // stderr with the reason. IN and OUT name files byte for byte; a write past
 // the file-size limit fails like any other, leaving OUT as it was.
@@ -15,11 +17,14 @@
 #include "jww/JwwUnit.h"
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -37,10 +42,53 @@ struct Job {
   std::u16string folder;           // for carried files, ending in "/"
 };
 
+// An entry that holds file contents (the reader writes no file for one
+// without a name or bytes).
+bool HoldsFile(const zv::TBindImageType& e) { return !e.Fname.empty() && e.Fsize > 0; }
+
+// Why the write at version 700 would not carry a file that the
+// input carried and an image text names, for the first such file; "" when
+// every one of them is in the folder as it was read.
+std::string CarriedLoss(zv::TJwwData& d) {
+  d.SelectBindImages();
+  const auto& list = d.BindImage;
+  for (auto e = list.begin(); e != list.end(); ++e) {
+    if (!e->exf || !HoldsFile(*e)) continue;
+    const std::string name = "carried file " + zv::ToUtf8(e->Fname);
+    if (!zv::IsSafeBindName(e->Fname)) return name + " left out: its name is no plain file name";
+    const auto same = [&](const zv::TBindImageType& o) { return o.Fname == e->Fname && HoldsFile(o); };
+    if (std::any_of(e + 1, list.end(), same))
+      return name + " is stored twice: only the last copy could be written";
+    std::error_code ec;
+    const auto path = zv::ToPath(d.BindImageFolder + e->Fname);
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec)) ||
+        std::filesystem::file_size(path, ec) != static_cast<uintmax_t>(e->Fsize))
+      return name + " could not be extracted into the temporary folder";
+  }
+  return {};
+}
+
+// What the format itself leaves out of a written file, on one line of
+// stderr (nothing when it leaves nothing out).
+void NoteLeftOut(int32_t belowVersion, int32_t unnamed, int32_t defs) {
+  std::string note;
+  auto add = [&](int32_t n, const char* one, const char* many, const char* why) {
+    if (n <= 0) return;
+    note += (note.empty() ? "" : ", ") + std::to_string(n) + (n == 1 ? one : many) + why;
+  };
+  add(belowVersion, " carried file", " carried files", " (version below 700)");
+  add(unnamed, " carried file", " carried files", " no image text names");
+  add(defs, " block definition", " block definitions", " no insertion reaches");
+  if (!note.empty())
+    std::fprintf(stderr, "zv-save: not written (the format leaves them out): %s\n", note.c_str());
+}
+
 // Reads and writes one document class. Doc reads from memory (keeping
 // what it read in LastLoad), checks its header alone with FileHeaderInSub,
 // writes with FileOut (the reason of a failure in LastSave) and holds the
-// version it was read from in Enthd.jwVer.
+// version it was read from in Enthd.jwVer. A JWW drawing is written only
+// when the output carries every carried file that the version can carry
+// and an image text names.
 template <class Doc>
 Outcome Save(const Job& job) {
   Doc d;
@@ -52,8 +100,18 @@ Outcome Save(const Job& job) {
     if (!probe.FileHeaderInSub(c)) return {2, "cannot read: " + d.LastLoad.message};
     return {1, "the read was partial (" + d.LastLoad.message + "); nothing written"};
   }
-  if (!d.FileOut(job.out, job.version.value_or(d.Enthd.jwVer)))
-    return {1, "the write failed: " + d.LastSave.message};
+  const int32_t ver = job.version.value_or(d.Enthd.jwVer);
+  if constexpr (std::is_same_v<Doc, zv::TJwwData>) {
+    if (ver == 700)  // the one version that carries files
+      if (std::string loss = CarriedLoss(d); !loss.empty()) return {1, loss + "; nothing written"};
+  }
+  if (!d.FileOut(job.out, ver)) return {1, "the write failed: " + d.LastSave.message};
+  int32_t held = 0, unnamed = 0;
+  for (const zv::TBindImageType& e : d.BindImage) {
+    held += HoldsFile(e);
+    unnamed += HoldsFile(e) && !e.exf;
+  }
+  NoteLeftOut(ver < 700 ? held : 0, ver < 700 ? 0 : unnamed, d.LastSave.unreachedDefs);
   return {};
 }
 

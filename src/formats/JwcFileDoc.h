@@ -34,8 +34,9 @@ class TJwcFileDoc {
     return self().FileHeaderInSub(c);
   }
   bool FileIn(std::u16string_view FName) { return Load(FName, kAll); }
-  // A preview: at most ZMaxN + 1 objects, counted together over the lists;
-  // the lists are cut to what was read, the header counts keep the file's.
+  // A preview: at most ZMaxN + 1 objects, counted together over the lists.
+  // After a preview and after a failed read the lists are cut to what was
+  // read; the header counts keep the file's.
   bool FilePrevIn(std::u16string_view FName, int32_t ZMaxN) { return Load(FName, ZMaxN); }
   bool FileOut(std::u16string_view FName) {
     std::vector<uint8_t> bytes;
@@ -101,11 +102,12 @@ class TJwcFileDoc {
       LastError = "Out of memory";
       ok = false;
     }
-    if (zmax != kAll) CutToRead();
+    if (!ok || zmax != kAll) CutToRead();
     return ok;
   }
 
-  // A preview's object lists cut to what was read.
+  // The object lists of a preview or of a failed read cut to what was read,
+  // so that drawing and extents see only records that were in the file.
   void CutToRead() {
     D& d = self();
     d.EntLine.resize(d.lineN);

@@ -48,6 +48,7 @@ struct TJwwLoadStatus {
 // What the last write met. message is "" after a complete write.
 struct TJwwSaveStatus {
   std::string message;
+  int32_t unreachedDefs = 0;  // block definitions no insertion reaches: not written
 };
 
 // How the object-stream writer writes plain texts (top-level texts and text
@@ -295,12 +296,20 @@ class TJwwData : public TJwwObjectStore {
   // Writes the drawing as version Ver (220 to 700) through a temporary file
   // renamed over FName: an existing file is replaced only by a complete
   // one. True when the file was written; false (LastSave says why) for a
-  // version outside 220 to 700, a text that cannot be written, or a file
-  // that could not be written. Sets Enthd.jwID and, from 700 on, the exf
-  // flags of the carried files written.
+  // version outside 220 to 700, a text that cannot be written, a carried
+  // file that could not be read whole, or a file that could not be written.
+  // Sets Enthd.jwID and, from 700 on, the exf flags of the carried files
+  // written; LastSave counts the block definitions left out.
   bool FileOut(std::u16string_view FName, int32_t Ver);
   // FileOut into memory.
   bool WriteToMemory(std::vector<uint8_t>& data, int32_t Ver);
+  // The writer's choice of carried files, in the exf flags: each file that
+  // an image text of the drawing or of any definition names (the first entry
+  // whose name begins with the text's name, letter case aside); none when
+  // both extraction switches are off. From 700 on FileOut writes those of
+  // them that the image folder holds; one that it holds but cannot read
+  // fails the write.
+  void SelectBindImages();
   // Writer option bits 0 to 15 (1: image paths reduced to their file name,
   // 8: "%temp%" stripped from image texts); anything else sets 0.
   void SetFileOutOption(int32_t n) { FileOutOpt = n >= 0 && n <= 15 ? n : 0; }

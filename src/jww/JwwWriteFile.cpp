@@ -16,7 +16,9 @@
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <utility>
+#include <cstring>
+#include <filesystem>
+#include <string>
 
 namespace zv {
 
@@ -29,46 +31,80 @@ using jwwwrite::TWriteError;
 constexpr int32_t kMinVersion = 220;
 constexpr int32_t kMaxVersion = 700;
 
-// A carried file opened for copying, with the size taken when it was opened.
+// A carried file in the image folder, sized once before the count is written
+// and opened again only while it is copied, so that no more than one carried
+// file is open at a time whatever their number.
 class CarriedFile {
  public:
-  explicit CarriedFile(std::u16string_view path) {
-    fd_ = ::open(ToPath(path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st {};
-    if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= INT32_MAX)
-      size_ = static_cast<int32_t>(st.st_size);
+  // False when no file of that name exists (it is then not carried); throws
+  // when one exists but cannot be read as a regular file whose size a
+  // counted entry can state.
+  bool Measure(const std::u16string& folder, const std::u16string& name) {
+    path_ = ToPath(folder + name);
+    name_ = ToUtf8(name);
+    const Fd f(path_);
+    if (f.err == ENOENT || f.err == ENOTDIR) return false;
+    size_ = f.Size(name_);
+    return true;
   }
-  ~CarriedFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  CarriedFile(CarriedFile&& o) noexcept : fd_(std::exchange(o.fd_, -1)), size_(o.size_) {}
-  CarriedFile(const CarriedFile&) = delete;
-  CarriedFile& operator=(const CarriedFile&) = delete;
-  CarriedFile& operator=(CarriedFile&&) = delete;
 
-  // Opened as a regular file whose size a counted entry can state.
-  bool Usable() const { return size_ >= 0; }
-  int32_t Size() const { return size_; }
-
-  // Copies Size() bytes in blocks through one buffer; throws when the file
-  // delivers fewer.
+  // Copies the file in blocks through one buffer; throws when it cannot be
+  // opened again or no longer has the size it was counted with.
   void CopyTo(TJwwOutput& out) const {
+    const Fd f(path_);
+    if (f.Size(name_) != size_) throw TWriteError("Carried file changed size: " + name_);
     std::array<uint8_t, 2048> block;
     int64_t left = size_;
     while (left > 0) {
       const size_t want = static_cast<size_t>(std::min<int64_t>(left, block.size()));
-      const ssize_t n = ::read(fd_, block.data(), want);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw TWriteError("Carried file shorter than its size");
+      const ssize_t n = f.Read(block.data(), want);
+      if (n <= 0) throw TWriteError("Carried file shorter than its size: " + name_);
       out.raw({block.data(), static_cast<size_t>(n)});
       left -= n;
       if (!out.Spill()) throw TWriteError(kFileIOError);
     }
+    if (f.Read(block.data(), 1) != 0) throw TWriteError("Carried file changed size: " + name_);
   }
 
+  int32_t Size() const { return size_; }
+
  private:
-  int fd_ = -1;
-  int32_t size_ = -1;
+  // An open descriptor (never through a symbolic link, never waiting on a
+  // pipe), closed with the object.
+  struct Fd {
+    explicit Fd(const std::filesystem::path& p)
+        : fd(::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)),
+          err(fd < 0 ? errno : 0) {}
+    ~Fd() {
+      if (fd >= 0) ::close(fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+
+    // The size of an open regular file that fits a counted entry; throws
+    // otherwise.
+    int32_t Size(const std::string& name) const {
+      if (fd < 0)
+        throw TWriteError("Cannot open carried file: " + name + " (" + std::strerror(err) + ")");
+      struct stat st {};
+      if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > INT32_MAX)
+        throw TWriteError("Carried file is no regular file of at most 2 GiB: " + name);
+      return static_cast<int32_t>(st.st_size);
+    }
+    ssize_t Read(uint8_t* b, size_t n) const {
+      ssize_t r;
+      do r = ::read(fd, b, n);
+      while (r < 0 && errno == EINTR);
+      return r;
+    }
+
+    int fd;
+    int err;
+  };
+
+  std::filesystem::path path_;
+  std::string name_;
+  int32_t size_ = 0;
 };
 
 // The upper-cased file names that image texts "^@BM%temp%NAME,..." name.
@@ -114,21 +150,15 @@ bool TJwwData::WriteFile(TJwwOutput& out, int32_t Ver) {
   });
 }
 
-// The carried files that image texts of the drawing or of any definition
-// name (the first entry whose name begins with the text's name, letter case
-// aside), as far as they can be opened from the image folder: each is
-// opened and its size taken before the count is written, so that the count
-// and the entries always agree. The exf flags show what was written.
-void TJwwData::WriteBindImages(TJwwOutput& out) {
+void TJwwData::SelectBindImages() {
   const auto entries = std::span(BindImage).first(
       std::min(BindImage.size(), static_cast<size_t>(std::max(BindImageN, 0))));
   for (TBindImageType& b : BindImage) b.exf = false;
+  if (!BindImageExp && !BindImageExr) return;
   std::vector<std::u16string> names;
-  if (BindImageExp || BindImageExr) {
-    CollectImageNames(Counted(EntMoji, EntMojiN), names);
-    for (const TEntJwwBlockDef& d : Counted(EntBlockDef, EntBlockDefN))
-      CollectImageNames(Counted(d.mMoji, d.mMojiN), names);
-  }
+  CollectImageNames(Counted(EntMoji, EntMojiN), names);
+  for (const TEntJwwBlockDef& d : Counted(EntBlockDef, EntBlockDefN))
+    CollectImageNames(Counted(d.mMoji, d.mMojiN), names);
   std::vector<std::u16string> upper;
   for (const TBindImageType& b : entries) upper.push_back(StrUpper(b.Fname));
   for (const std::u16string& name : names) {
@@ -139,19 +169,24 @@ void TJwwData::WriteBindImages(TJwwOutput& out) {
       }
     }
   }
+}
+
+// The selected carried files that the image folder holds: each is sized
+// before the count is written and copied afterwards, so that the count and
+// the entries always agree. The exf flags show what was written.
+void TJwwData::WriteBindImages(TJwwOutput& out) {
+  SelectBindImages();
   std::vector<CarriedFile> files;
-  for (TBindImageType& b : entries) {
+  for (TBindImageType& b : BindImage) {
     if (!b.exf) continue;
-    b.exf = false;
-    if (!IsSafeBindName(b.Fname)) continue;  // never read from outside the folder
-    CarriedFile f(BindImageFolder + b.Fname);
-    if (!f.Usable()) continue;
-    b.exf = true;
-    files.push_back(std::move(f));
+    CarriedFile f;
+    // A name that is not one plain component is never read from outside the folder.
+    b.exf = IsSafeBindName(b.Fname) && f.Measure(BindImageFolder, b.Fname);
+    if (b.exf) files.push_back(std::move(f));
   }
   out.i32(static_cast<int32_t>(files.size()));
   size_t next = 0;
-  for (const TBindImageType& b : entries) {
+  for (const TBindImageType& b : BindImage) {
     if (!b.exf) continue;
     const CarriedFile& f = files[next++];
     PutText(out.buf(), b.Fname);

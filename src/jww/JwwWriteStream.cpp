@@ -377,6 +377,7 @@ bool TJwwObjectStore::WriteObjectStream(TJwwOutput& out, int32_t Ver, int32_t re
   LastSave = TJwwSaveStatus{};
   return jwwwrite::Guarded(LastSave, [&] {
     const BlockNumbers numbers(*this);
+    LastSave.unreachedDefs = static_cast<int32_t>(numbers.defs().size() - numbers.Count());
     StreamWriter w(out, Ver, readVer, policy, options, numbers);
     w.List(jwwdraw::TopLists(*this));
     w.Definitions();

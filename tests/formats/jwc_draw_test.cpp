@@ -275,6 +275,48 @@ TEST_F(JwcDraw, DrawingReadFromAFile) {
   EXPECT_EQ(canvas.Count(TraceOp::FillText), 2u + 3u + 1u);  // "AB", "平面図", "C"
 }
 
+// Ten lines and ten points near (1000, 1000), the file cut after the fifth
+// line: the document holds the five lines that were in the file and no
+// point; it is measured by them and drawn as a whole file of just those five
+// lines is (a JWK extent always holds its reference point).
+TEST_F(JwcDraw, ACutFileIsDrawnAndMeasuredByTheRecordsItHeld) {
+  test::JwcBuilder c, c5;
+  c.unit(10000);  // 1 mm per unit
+  c5.unit(10000);
+  test::JwkBuilder k, k5;
+  for (float i = 0; i < 10; ++i) {
+    const test::JwcLineRec line{1000 + i, 1000, 1000 + i, 1010, 1, 1, 0};
+    c.line(line).point({1000, 1000 + i, 0, 1});
+    k.line(line).point({1000, 1000 + i, 0, 1});
+    if (i < 5) c5.line(line), k5.line(line);
+  }
+  const size_t kNames = 256 * 8 + 16 * 16, kTail = 5 * 22 + 10 * 12;  // five lines, ten points
+  auto cut = [](std::vector<uint8_t> v, size_t tail) { return v.resize(v.size() - tail), v; };
+  auto check = [&](auto& d, const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& five,
+                   std::vector<double> box) {
+    ASSERT_FALSE(d.ReadFromMemory(bytes));
+    EXPECT_EQ(d.Enthd.lineCount, 10);
+    EXPECT_EQ(d.lineN, 5);
+    EXPECT_EQ(d.EntLine.size(), 5u);
+    EXPECT_EQ(d.EntTen.size(), 0u);
+    ZahyoMinX = ZahyoMinY = -200;
+    ZahyoMaxX = ZahyoMaxY = 200;
+    d.GetMinMaxZahyo();
+    EXPECT_EQ((std::vector<double>{ZahyoMinX, ZahyoMinY, ZahyoMaxX, ZahyoMaxY}), box);
+    test::SetView(-10.0, -10.0, 0.5, 1000.0, 1000.0);  // the origin and the lines
+    auto shapes = [&](const auto& doc) {
+      std::vector<std::pair<TraceOp, std::vector<PointF>>> out;
+      for (const TraceCall& call : Draw(doc)) out.emplace_back(call.op, call.points);
+      return out;
+    };
+    auto whole = d;
+    ASSERT_TRUE(whole.ReadFromMemory(five));
+    EXPECT_EQ(shapes(d), shapes(whole));
+  };
+  check(jwc, cut(c.build(), kNames + kTail), c5.build(), {1000, 1000, 1004, 1010});
+  check(jwk, cut(k.build(), kTail), k5.build(), {0, 0, 1004, 1010});
+}
+
 TEST_F(JwcDraw, Extents) {
   const auto circle = [](float st, float et, float h = 1, float tt = 0) {
     return TEntJwcArc2{1, 1, 2, h, st, et, tt, 1, 1, 0};

@@ -315,9 +315,8 @@ TEST_F(JwcRead, DamagedFileFailsWhereItEndsAndKeepsWhatWasRead) {
     EXPECT_EQ(d.LastError, "File I/O Error") << t.keep;
     EXPECT_EQ(d.lineN, t.lines) << t.keep;
     EXPECT_EQ(d.arcN, t.arcs) << t.keep;
-    if (t.keep > 800) {
-      EXPECT_EQ(d.EntLine.size(), 2u) << t.keep;  // sized before the failure
-    }
+    EXPECT_EQ(d.EntLine.size(), size_t(t.lines)) << t.keep;  // cut to what was read
+    EXPECT_EQ(d.EntArc.size(), size_t(t.arcs)) << t.keep;
   }
 }
 

@@ -15,7 +15,8 @@ inline std::filesystem::path JwsFixture(const std::string& name) {
   return std::filesystem::path(ZV_FIXTURES_DIR) / "jws" / name;
 }
 
-// Every file of fixtures/jws whose extension is ".jws" in any letter case.
+// Every file of fixtures/jws whose extension is ".jws" in any letter case;
+// none when the real parts are not there (tests then skip with NoJwsFixtures).
 inline std::vector<std::filesystem::path> JwsFixtures() {
   std::vector<std::filesystem::path> out;
   std::error_code ec;
@@ -24,6 +25,12 @@ inline std::vector<std::filesystem::path> JwsFixtures() {
       out.push_back(e.path());
   std::sort(out.begin(), out.end());
   return out;
+}
+
+// The line a test that needs the real parts skips with.
+inline std::string NoJwsFixtures() {
+  return "no real JWS parts in " + JwsFixture("").string() +
+         " (the CMake cache variable ZV_FIXTURES_DIR)";
 }
 
 inline std::u16string U16(const std::filesystem::path& p) { return FromUtf8(p.string()); }

@@ -13,6 +13,7 @@ namespace {
 
 TEST(JwsCorpus, EveryPartReadsToItsLastByte) {
   const auto files = JwsFixtures();
+  if (files.empty()) GTEST_SKIP() << NoJwsFixtures();
   ASSERT_EQ(files.size(), 20u);
   for (const auto& f : files) {
     SCOPED_TRACE(f);
@@ -28,6 +29,7 @@ TEST(JwsCorpus, EveryPartReadsToItsLastByte) {
 }
 
 TEST(JwsCorpus, PartsCountedByHand) {
+  if (JwsFixtures().empty()) GTEST_SKIP() << NoJwsFixtures();
   const struct {
     const char* name;
     int32_t ver, lines, arcs, points, texts, inserts, defs, nodes;
@@ -63,7 +65,9 @@ TEST(JwsCorpus, PartsCountedByHand) {
 
 // The paper rectangle the CAD program stores is the part's extent.
 TEST(JwsCorpus, ExtentIsTheStoredRectangle) {
-  for (const auto& f : JwsFixtures()) {
+  const auto files = JwsFixtures();
+  if (files.empty()) GTEST_SKIP() << NoJwsFixtures();
+  for (const auto& f : files) {
     SCOPED_TRACE(f);
     TJwsData d;
     ASSERT_TRUE(d.FileIn(U16(f)));

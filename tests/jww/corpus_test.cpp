@@ -36,7 +36,8 @@ TEST(JwwCorpus, EveryDrawingReads) {
     const auto more = Drawings(extra);
     files.insert(files.end(), more.begin(), more.end());
   }
-  if (files.empty()) GTEST_SKIP() << "no drawings";
+  if (files.empty())
+    GTEST_SKIP() << "no real drawings in " << ZV_FIXTURES_DIR << " (the CMake cache variable ZV_FIXTURES_DIR)";
   for (const auto& f : files) {
     TJwwData d;
     d.BindImageExr = true;

@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -503,6 +507,7 @@ TEST_F(JwwWriter, ReachedDefinitionsRenumbered) {
   EXPECT_EQ(d.ChangeBlockNo(10), 3u);
   EXPECT_EQ(d.ChangeBlockNo(99), 3u);
   const TJwwData r = Reread(d, 700);
+  EXPECT_EQ(d.LastSave.unreachedDefs, 1);  // "unused"
   ASSERT_EQ(r.EntBlockDefN, 3);
   EXPECT_EQ(r.EntBlockDef[0].strName, u"used");
   EXPECT_EQ(r.EntBlockDef[0].dtime, 5u);
@@ -632,7 +637,7 @@ TEST_F(JwwWriter, FailuresLeaveTheTargetAsItWas) {
   struct Case {
     const char* name;
     std::function<void(TJwwData&, TFileFaults&, int32_t&)> set;
-    const char* message;
+    std::string message;
   };
   std::vector<Case> cases = {
       {"write at the first byte", [](TJwwData&, TFileFaults& f, int32_t&) { f.failWriteAtByte = 0; }, "File I/O Error"},
@@ -649,17 +654,30 @@ TEST_F(JwwWriter, FailuresLeaveTheTargetAsItWas) {
       {"version 219", [](TJwwData&, TFileFaults&, int32_t& v) { v = 219; }, "JWW-Version Error"},
       {"version 701", [](TJwwData&, TFileFaults&, int32_t& v) { v = 701; }, "JWW-Version Error"},
   };
-  // A carried file that delivers fewer bytes than its size when copied: a
-  // kernel attribute file states 4096 bytes and holds a few.
+  // A carried file that an image text names, in folder.
+  auto carried = [](std::u16string folder, std::u16string name) {
+    return [folder, name](TJwwData& d, TFileFaults&, int32_t&) {
+      d.BindImageFolder = folder;
+      d.BindImage = {{name, 0, false}};
+      d.BindImageN = 1;
+      d.BindImageExr = true;
+      d.EntMoji[0].str = u"^@BM%temp%" + name + u",1,1";
+    };
+  };
+  // Carried files that exist but cannot be read whole: a symbolic link (never
+  // followed), a pipe (never waited on), and a kernel attribute file that
+  // states 4096 bytes and holds a few.
+  test::TempDir images;
+  fs::create_symlink("elsewhere.png", images.path() / "link.png");
+  ASSERT_EQ(::mkfifo((images.path() / "pipe.png").c_str(), 0600), 0);
+  cases.push_back({"carried file through a link", carried(images.folder(), u"link.png"),
+                   std::string("Cannot open carried file: link.png (") + std::strerror(ELOOP) + ")"});
+  cases.push_back({"carried file that is a pipe", carried(images.folder(), u"pipe.png"),
+                   "Carried file is no regular file of at most 2 GiB: pipe.png"});
   const std::u16string sys = u"/sys/kernel/mm/transparent_hugepage/";
   if (fs::exists(ToPath(sys + u"enabled"))) {
-    cases.push_back({"carried file shorter than its size", [sys](TJwwData& d, TFileFaults&, int32_t&) {
-                       d.BindImageFolder = sys;
-                       d.BindImage = {{u"enabled", 0, false}};
-                       d.BindImageN = 1;
-                       d.BindImageExr = true;
-                       d.EntMoji[0].str = u"^@BM%temp%enabled,1,1";
-                     }, "Carried file shorter than its size"});
+    cases.push_back({"carried file shorter than its size", carried(sys, u"enabled"),
+                     "Carried file shorter than its size: enabled"});
   }
   const std::vector<uint8_t> old = {'o', 'l', 'd'};
   for (const Case& c : cases) {

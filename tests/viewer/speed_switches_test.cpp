@@ -277,7 +277,7 @@ class SpeedSwitchesTest : public QObject {
  private:
   void Run(void (*check)(Loaded&, TgraAttribute&, uint32_t, int), Loaded* d, uint32_t seed,
            int views) {
-    if (!d) QSKIP("no real drawing");
+    if (!d) QSKIP("no real drawing at " ZV_FIXTURES_DIR "/jww/sample.jww");
     d->MakeCurrent(att_);
     check(*d, att_, seed, views);
   }

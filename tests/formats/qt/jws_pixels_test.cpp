@@ -46,6 +46,7 @@ QImage Render(const TJwsData& d) {
 TEST(JwsPixels, EveryPartShowsInkAndItsBasePoint) {
   ScopedAtt scoped;
   const auto files = JwsFixtures();
+  if (files.empty()) GTEST_SKIP() << NoJwsFixtures();
   ASSERT_EQ(files.size(), 20u);
   for (const auto& f : files) {
     SCOPED_TRACE(f);
