@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <thread>
 
 namespace zv {
@@ -69,7 +70,7 @@ void TLayerImage::Rasterise() {
 
 void TLayerImage::Finish() {
   Rasterise();
-  raster_.reset();
+  if (const std::unique_ptr<QtBandRaster> raster = std::move(raster_)) raster->Wait();
 }
 
 TViewBox FitExtentView(double w, double h, double bai, double px, double py) {
@@ -116,6 +117,18 @@ void DrawLayer(TLayerImage& layer, bool filled, const std::function<void()>& dra
     layer.Canvas().EndScene();
   }
   layer.Rasterise();
+}
+
+void FinishLayers(TLayerImage& layer1, TLayerImage& layer2) {
+  std::exception_ptr failure;
+  for (TLayerImage* layer : {&layer1, &layer2}) {
+    try {
+      layer->Finish();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void ComposeLayers(QPainter& p, const QRect& area, const QImage& im1, double o1,

@@ -33,8 +33,11 @@ void TForm1::dispDraw() {
   // Drawing 2 is drawn while the bands of drawing 1 are rasterised.
   DrawLayer(*Layout1->Layer(), JwType == 3 ? JwwData1 : nullptr, ListColour(*ColorComboBox1));
   DrawLayer(*Layout2->Layer(), JwType == 3 ? JwwData2 : nullptr, ListColour(*ColorComboBox2));
-  Layout1->Layer()->Finish();
-  Layout2->Layer()->Finish();
+  try {
+    FinishLayers(*Layout1->Layer(), *Layout2->Layer());
+  } catch (const std::exception& e) {  // the layers keep what was drawn
+    qWarning().noquote() << "zemlovar: the drawing stopped:" << e.what();
+  }
   const qint64 elapsed = clock.elapsed();
   // Snapshots: the images share their pixels until either is painted on.
   RepBmp1 = im1();

@@ -66,8 +66,8 @@ QPen PenOf(const Stroke& s) {
 
 QtCanvas::QtCanvas(QImage& image) : QtCanvas(image, Options{}) {}
 
-QtCanvas::QtCanvas(QImage& image, Options options, QPoint origin)
-    : image_(&image), options_(options), origin_(origin) {}
+QtCanvas::QtCanvas(QImage& image, Options options, QRect clip)
+    : image_(&image), options_(options), clip_(clip) {}
 
 const QPen& QtCanvas::PenFor(const Stroke& s) {
   if (!options_.elideState) return madePen_ = PenOf(s);
@@ -95,6 +95,7 @@ const QBrush& QtCanvas::BrushFor(Argb color) {
 void QtCanvas::BeginScene() {
   if (Ready() || image_->isNull()) return;
   painter_.begin(image_);
+  if (!clip_.isNull()) painter_.setClipRect(clip_);  // before any matrix: in pixels
   appliedStroke_.reset();
   appliedFill_.reset();
   ApplyHints();
@@ -134,14 +135,15 @@ void QtCanvas::ApplyHints() {
 
 void QtCanvas::ApplyMatrix() {
   if (!Ready()) return;
-  QTransform t = TransformOf(state_.matrix);
-  if (!origin_.isNull()) t *= QTransform::fromTranslate(-origin_.x(), -origin_.y());
-  painter_.setWorldTransform(t);
+  painter_.setWorldTransform(TransformOf(state_.matrix));
 }
 
 void QtCanvas::Clear(Argb color) {
   if (!Ready()) {
-    image_->fill(QColor::fromRgba(color));
+    if (clip_.isNull()) return image_->fill(QColor::fromRgba(color));
+    QPainter p(image_);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(clip_, QColor::fromRgba(color));
     return;
   }
   Flush();
@@ -196,9 +198,29 @@ bool QtCanvas::Batchable(float thickness, StrokeDash dash) const {
          (thickness <= 1.0f && dash == StrokeDash::Solid && state_.matrix.IsIdentity());
 }
 
+// Whether QPainter would draw a line of this stroke by its line rasteriser,
+// which first cuts the line to the clip and so places it a little
+// differently in a band than in the whole image: a flat-capped line wider
+// than a pixel.
+bool QtCanvas::CutToClip(const Stroke& s) const {
+  return s.cap == StrokeCap::Flat && s.thickness > 0.0f &&
+         (s.thickness > 1.0f || !state_.matrix.IsIdentity());
+}
+
+// A line as a chain of two points, which the stroker draws the same way
+// whatever the clip.
+void QtCanvas::DrawSegment(const Stroke& s, PointF a, PointF b) {
+  Flush();
+  ApplyPen(s);
+  ApplyBrush(std::nullopt);
+  const QPointF pts[] = {Q(a), Q(b)};
+  painter_.drawPolyline(pts, 2);
+}
+
 void QtCanvas::DrawLine(PointF a, PointF b) {
   if (!Ready() || !Finite(a) || !Finite(b) || state_.stroke.kind == BrushKind::None) return;
   const Stroke& s = state_.stroke;
+  if (CutToClip(s)) return DrawSegment(s, a, b);
   Queue(Batch::Lines, options_.batchLines && Batchable(s.thickness, s.dash), QLineF(Q(a), Q(b)));
 }
 
@@ -213,6 +235,7 @@ bool QtCanvas::OffDevice(PointF p) const {
 
 void QtCanvas::DrawLine(PointF a, PointF b, const StrokeBrush& brush) {
   if (!Ready() || !Finite(a) || !Finite(b) || (OffDevice(a) && OffDevice(b))) return;
+  if (CutToClip(StrokeOf(brush))) return DrawSegment(StrokeOf(brush), a, b);
   if (batch_ == Batch::Dots && !(brush == dotBrush_)) Flush();
   if (batch_ != Batch::Dots) {
     dotBrush_ = brush;
