@@ -4,6 +4,8 @@
 #include "kernel/UnitGraAtt.h"
 #include "kernel/UnitVal.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -22,9 +24,24 @@ int Pixels(double v) {
   return std::isfinite(v) ? static_cast<int>(std::clamp(std::nearbyint(v), 1.0, 32767.0)) : 1;
 }
 
+// The C library gives freed memory back to the system once more than its
+// trim threshold lies free at the top of the heap. By default it raises that
+// threshold itself after large blocks (the layer images) are freed, and then
+// keeps what the display lists of each draw leave free in its heaps, a
+// little more with every draw. A fixed threshold gives that memory back; a
+// pad of a few megabytes spares the heap from shrinking and growing again
+// with every list.
+void KeepHeapsSmall() {
+#ifdef __GLIBC__
+  mallopt(M_TRIM_THRESHOLD, 128 << 10);
+  mallopt(M_TOP_PAD, 2 << 20);
+#endif
+}
+
 }  // namespace
 
 WorkerPool& LayerPool() {
+  [[maybe_unused]] static const bool heaps = (KeepHeapsSmall(), true);
   static WorkerPool pool(std::max(1u, std::thread::hardware_concurrency()) - 1);
   return pool;
 }

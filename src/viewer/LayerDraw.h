@@ -30,7 +30,8 @@
 namespace zv {
 
 // The pool that rasterises the layers: a thread for each core but one,
-// as the drawing thread helps once it waits.
+// as the drawing thread helps once it waits. Making it fixes the C
+// library's heap trimming, so that memory stays flat over many draws.
 WorkerPool& LayerPool();
 
 // A layer image and the canvas that draws on it. The canvas holds on to the
