@@ -168,6 +168,7 @@ void QtCanvas::SetMatrix(const Matrix& m) {
   if (options_.elideState && m == state_.matrix) return;
   Flush();
   state_.matrix = m;
+  identity_ = m.IsIdentity();
   ApplyMatrix();
 }
 
@@ -195,16 +196,15 @@ void QtCanvas::Queue(Batch kind, bool batching, QLineF line) {
 // overlap are covered once instead of blended twice.
 bool QtCanvas::Batchable(float thickness, StrokeDash dash) const {
   return !state_.antialiasing ||
-         (thickness <= 1.0f && dash == StrokeDash::Solid && state_.matrix.IsIdentity());
+         (thickness <= 1.0f && dash == StrokeDash::Solid && identity_);
 }
 
-// Whether QPainter would draw a line of this stroke by its line rasteriser,
+// Whether QPainter would draw a line of this pen by its line rasteriser,
 // which first cuts the line to the clip and so places it a little
 // differently in a band than in the whole image: a flat-capped line wider
 // than a pixel.
-bool QtCanvas::CutToClip(const Stroke& s) const {
-  return s.cap == StrokeCap::Flat && s.thickness > 0.0f &&
-         (s.thickness > 1.0f || !state_.matrix.IsIdentity());
+bool QtCanvas::CutToClip(StrokeCap cap, float thickness) const {
+  return cap == StrokeCap::Flat && thickness > 0.0f && (thickness > 1.0f || !identity_);
 }
 
 // A line as a chain of two points, which the stroker draws the same way
@@ -220,14 +220,14 @@ void QtCanvas::DrawSegment(const Stroke& s, PointF a, PointF b) {
 void QtCanvas::DrawLine(PointF a, PointF b) {
   if (!Ready() || !Finite(a) || !Finite(b) || state_.stroke.kind == BrushKind::None) return;
   const Stroke& s = state_.stroke;
-  if (CutToClip(s)) return DrawSegment(s, a, b);
+  if (CutToClip(s.cap, s.thickness)) return DrawSegment(s, a, b);
   Queue(Batch::Lines, options_.batchLines && Batchable(s.thickness, s.dash), QLineF(Q(a), Q(b)));
 }
 
 // A dot far off the image is invisible; skipping it keeps huge numbers away
 // from the rasteriser.
 bool QtCanvas::OffDevice(PointF p) const {
-  if (!state_.matrix.IsIdentity()) return false;
+  if (!identity_) return false;
   const QRectF a = Area();
   return p.x < a.left() - 4.0f || p.y < a.top() - 4.0f || p.x > a.right() + 4.0f ||
          p.y > a.bottom() + 4.0f;
@@ -235,7 +235,7 @@ bool QtCanvas::OffDevice(PointF p) const {
 
 void QtCanvas::DrawLine(PointF a, PointF b, const StrokeBrush& brush) {
   if (!Ready() || !Finite(a) || !Finite(b) || (OffDevice(a) && OffDevice(b))) return;
-  if (CutToClip(StrokeOf(brush))) return DrawSegment(StrokeOf(brush), a, b);
+  if (CutToClip(StrokeCap::Flat, brush.thickness)) return DrawSegment(StrokeOf(brush), a, b);
   if (batch_ == Batch::Dots && !(brush == dotBrush_)) Flush();
   if (batch_ != Batch::Dots) {
     dotBrush_ = brush;
@@ -316,7 +316,7 @@ void QtCanvas::DrawBitmap(const Bitmap& bmp, RectF src, RectF dst, float opacity
   QRectF s = Normalised(src);
   QRectF d = Normalised(dst);
   if (s.isEmpty() || d.isEmpty()) return;
-  if (state_.matrix.IsIdentity()) {
+  if (identity_) {
     // Only the part on the image (with a pixel to spare) is handed over, so
     // huge destinations never reach the rasteriser.
     const QRectF dev = Area().adjusted(-1.0, -1.0, 1.0, 1.0);

@@ -78,7 +78,7 @@ class QtCanvas final : public Canvas {
   void ApplyHints();
   void ApplyMatrix();
   bool Batchable(float thickness, StrokeDash dash) const;
-  bool CutToClip(const Stroke& s) const;
+  bool CutToClip(StrokeCap cap, float thickness) const;
   void DrawSegment(const Stroke& s, PointF a, PointF b);
   void Queue(Batch kind, bool batching, QLineF line);
   bool OffDevice(PointF p) const;
@@ -89,6 +89,7 @@ class QtCanvas final : public Canvas {
   QImage* image_;
   Options options_;
   QRect clip_;  // null: the whole image
+  bool identity_ = true;  // state_.matrix
   QPainter painter_;
   StrokeBrush dotBrush_;
   // What the painter holds (unknown at first).
