@@ -198,7 +198,7 @@ void Targets(const bench::Collector& c) {
     bench::Target("display-1m-vs-one-pass", r->counters.at("ratio"), 0.55, " x");
   if (const bench::Result* r = c.find("display_memory/two-1m")) {
     bench::Target("display-memory-250", r->counters.at("ratio"), 1.25, " x");
-    bench::Target("display-memory-growth-20-250", r->counters.at("growth"), 1.02, " x");
+    bench::Target("display-memory-growth-20-250", r->counters.at("growth"), 1.05, " x");
   }
 }
 

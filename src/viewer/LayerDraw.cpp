@@ -25,23 +25,22 @@ int Pixels(double v) {
 }
 
 // The C library gives freed memory back to the system once more than its
-// trim threshold lies free at the top of the heap. By default it raises that
-// threshold itself after large blocks (the layer images) are freed, and then
-// keeps what the display lists of each draw leave free in its heaps, a
-// little more with every draw. A fixed threshold gives that memory back; a
-// pad of a few megabytes spares the heap from shrinking and growing again
-// with every list.
+// trim threshold lies free at the top of a heap. By default it raises that
+// threshold itself after large blocks (layer images) are freed, and then
+// keeps, draw after draw, what the display lists leave free in its heaps,
+// or a layer image more or less. A fixed threshold gives that memory back; a
+// pad of a few megabytes spares the heaps from shrinking and growing again
+// with every list. Set once, by the first layer image.
 void KeepHeapsSmall() {
 #ifdef __GLIBC__
-  mallopt(M_TRIM_THRESHOLD, 128 << 10);
-  mallopt(M_TOP_PAD, 2 << 20);
+  [[maybe_unused]] static const bool set =
+      mallopt(M_TRIM_THRESHOLD, 128 << 10) == 1 && mallopt(M_TOP_PAD, 2 << 20) == 1;
 #endif
 }
 
 }  // namespace
 
 WorkerPool& LayerPool() {
-  [[maybe_unused]] static const bool heaps = (KeepHeapsSmall(), true);
   static WorkerPool pool(std::max(1u, std::thread::hardware_concurrency()) - 1);
   return pool;
 }
@@ -59,7 +58,9 @@ TLayerImage::TLayerImage(QImage image, WorkerPool* pool, QtCanvas::Options optio
       options_(options),
       direct_(image_, options),
       list_(ImageBands(image_.height()), kListBytes,
-            [this](DisplayList list) { Rasterise(std::move(list)); }) {}
+            [this](DisplayList list) { Rasterise(std::move(list)); }) {
+  KeepHeapsSmall();
+}
 
 TLayerImage::~TLayerImage() = default;
 

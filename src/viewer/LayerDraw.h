@@ -30,12 +30,13 @@
 namespace zv {
 
 // The pool that rasterises the layers: a thread for each core but one,
-// as the drawing thread helps once it waits. Making it fixes the C
-// library's heap trimming, so that memory stays flat over many draws.
+// as the drawing thread helps once it waits.
 WorkerPool& LayerPool();
 
 // A layer image and the canvas that draws on it. The canvas holds on to the
-// image, so a layer image never moves: keep it behind a pointer.
+// image, so a layer image never moves: keep it behind a pointer. The first
+// layer image fixes the C library's heap trimming, so that the memory of a
+// process drawing again and again stays flat.
 class TLayerImage {
  public:
   // w x h pixels, each rounded to the nearest whole number (at least 1);
