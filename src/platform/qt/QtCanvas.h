@@ -34,8 +34,9 @@ class QtCanvas final : public Canvas {
 
   // image must outlive the canvas. Drawing calls outside a scene are ignored;
   // Clear works in both. With a clip, the canvas inks only those pixels of
-  // the image (a band of its rows), and other canvases may draw the rest at
-  // the same time; every call is drawn as it would be on the whole image.
+  // the image (a band of its rows), while other canvases draw the rest of
+  // the same pixels through images of their own; every call is drawn as it
+  // would be on the whole image.
   explicit QtCanvas(QImage& image);
   QtCanvas(QImage& image, Options options, QRect clip = {});
   ~QtCanvas() override;
