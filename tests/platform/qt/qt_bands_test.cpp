@@ -92,9 +92,12 @@ void AnyBitmap(Canvas& c, Random& rng, RectF dst) {
 struct Case {
   const char* name;
   Script draw;
-  // The most a channel may differ with antialiasing: Qt's antialiased
-  // image fill gives a pixel at the first row of a band, or along a turned
-  // image, a coverage or a blend of its source pixels one level off.
+  // The most a channel may differ with antialiasing. Qt fills an image's
+  // outline by its antialiasing rasteriser, which covers an edge pixel on
+  // the first row of a band a level differently, and steps its source
+  // position along each span from where the span starts, so that a blend of
+  // source pixels (most of all in a turned image) may come out a level or
+  // two off.
   int antialiasedSlack = 0;
 };
 
@@ -143,11 +146,11 @@ const Case kCases[] = {
        c.SetFont({u"IPAGothic", Uniform(rng, 6, 60), int32_t(rng() % 4)});
        c.FillText(Box(rng, 80), texts[rng() % std::size(texts)]);
      })},
-    {"images", Each(40, [](Canvas& c, Random& rng) { AnyBitmap(c, rng, Box(rng, 300)); }), 1},
+    {"images", Each(40, [](Canvas& c, Random& rng) { AnyBitmap(c, rng, Box(rng, 300)); }), 2},
     {"huge images", Each(4, [](Canvas& c, Random& rng) {
        const PointF a = Anywhere(rng);
        AnyBitmap(c, rng, {-2e4f, -3e4f, a.x, a.y});
-     }), 1},
+     }), 2},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
