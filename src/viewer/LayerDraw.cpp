@@ -30,7 +30,8 @@ int Pixels(double v) {
 // keeps, draw after draw, what the display lists leave free in its heaps,
 // or a layer image more or less. A fixed threshold gives that memory back; a
 // pad of a few megabytes spares the heaps from shrinking and growing again
-// with every list. Set once, by the first layer image.
+// all the time (the lists keep their own memory, see DisplayList.cpp). Set
+// once, by the first layer image.
 void KeepHeapsSmall() {
 #ifdef __GLIBC__
   [[maybe_unused]] static const bool set =
