@@ -82,30 +82,47 @@ inline void Target(const std::string& name, double measured, double limit, const
               unit, measured <= limit ? "met" : "not met");
 }
 
-// The high-water mark of this process's resident memory in KiB.
-inline long PeakKiB() {
+// A figure in KiB of this process's /proc status ("VmHWM:", "VmRSS:").
+inline long StatusKiB(const std::string& name) {
   std::ifstream status("/proc/self/status");
   std::string key;
   long kib = -1;
   while (status >> key)
-    if (key == "VmHWM:" && status >> kib) break;
+    if (key == name && status >> kib) break;
   return kib;
 }
+
+// The high-water mark of this process's resident memory in KiB.
+inline long PeakKiB() { return StatusKiB("VmHWM:"); }
+
+// This process's resident memory in KiB.
+inline long ResidentKiB() { return StatusKiB("VmRSS:"); }
 
 // Starts the high-water mark anew from the memory resident now.
 inline void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-// Peak resident memory in bytes of this program run as "--zv-peak ARGS...":
-// the child prints its own high-water mark (PeakKiB) after its work, so
-// nothing of this process is counted; -1 when it fails.
-inline double ChildPeak(const std::vector<std::string>& args) {
-  std::string cmd = "'" + std::filesystem::read_symlink("/proc/self/exe").string() + "' --zv-peak";
+// Memory figures in bytes of this program run in a fresh process as
+// "FLAG ARGS...": the child prints n figures in KiB (PeakKiB, ResidentKiB)
+// taken during its work, so nothing of this process is counted; empty when
+// it fails.
+inline std::vector<double> ChildKiB(const std::string& flag, const std::vector<std::string>& args,
+                                    size_t n) {
+  std::string cmd = "'" + std::filesystem::read_symlink("/proc/self/exe").string() + "' " + flag;
   for (const std::string& a : args) cmd += " '" + a + "'";
   FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
+  if (!p) return {};
+  std::vector<double> bytes;
   double kib = -1;
-  if (std::fscanf(p, "%lf", &kib) != 1) kib = -1;
-  return pclose(p) == 0 && kib > 0 ? kib * 1024 : -1;
+  while (bytes.size() < n && std::fscanf(p, "%lf", &kib) == 1 && kib > 0) bytes.push_back(kib * 1024);
+  return pclose(p) == 0 && bytes.size() == n ? bytes : std::vector<double>{};
+}
+
+// Peak resident memory in bytes of this program run as "--zv-peak ARGS...",
+// which prints its own high-water mark (PeakKiB) after its work; -1 when it
+// fails.
+inline double ChildPeak(const std::vector<std::string>& args) {
+  const std::vector<double> peak = ChildKiB("--zv-peak", args, 1);
+  return peak.empty() ? -1 : peak[0];
 }
 
 // Runs the registered benchmarks with the collecting reporter.

@@ -9,7 +9,9 @@
 // worker threads (the window's way) and in one pass on this thread (the
 // serial switch), the two also taken in turns for their ratio. The peak
 // memory of a fresh process that loads the 1 M plan and then draws it three
-// times, either way, beside what it holds once loaded.
+// times, either way, beside what it holds once loaded; and the resident
+// memory of fresh processes that draw two 1 M plans 250 times, in bands
+// beside one pass, and after the first 20 draws beside after the last.
 #include "BenchDrawings.h"
 #include "BenchTargets.h"
 
@@ -17,6 +19,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -118,6 +124,44 @@ void PeakMemory(benchmark::State& state) {
   state.counters["parallel_draw_MiB"] = (parallel - load) / MiB;
 }
 
+constexpr Case kMemoryCase = {"two-1m", "plan-1m", "plan-1m-b"};
+constexpr int kMemoryDraws = 250, kSettledDraws = 20;
+
+// The child of Memory: loads both 1 M plans, draws them DRAWS times in bands
+// ("parallel") or in one pass ("serial"), and prints its resident memory
+// after kSettledDraws draws and after the last.
+int MemoryChild(int argc, char** argv) {
+  bench::AsTheWindow window(argc, argv);
+  WorkerPool* pool = std::string_view(argv[2]) == "parallel" ? &LayerPool() : nullptr;
+  const int draws = std::atoi(argv[3]);
+  bench::Drawing *d1, *d2;
+  if (!Prepare(kMemoryCase, d1, d2)) return 1;
+  for (int i = 1; i <= draws; ++i) {
+    FullDraw(d1, d2, pool);
+    if (i == kSettledDraws || i == draws) std::printf("%ld\n", bench::ResidentKiB());
+  }
+  return 0;
+}
+
+// Resident memory after many full draws of two 1 M plans, in bands and in
+// one pass, each in a fresh process: in bands it is to stay near the one
+// pass, and not grow once the first draws have settled it.
+void Memory(benchmark::State& state) {
+  const std::string draws = std::to_string(kMemoryDraws);
+  std::vector<double> serial, parallel;
+  for (auto _ : state) {
+    serial = bench::ChildKiB("--zv-memory", {"serial", draws}, 2);
+    parallel = bench::ChildKiB("--zv-memory", {"parallel", draws}, 2);
+  }
+  if (serial.empty() || parallel.empty()) return state.SkipWithError("child failed");
+  constexpr double MiB = 1 << 20;
+  state.counters["serial_MiB"] = serial[1] / MiB;
+  state.counters["parallel_settled_MiB"] = parallel[0] / MiB;
+  state.counters["parallel_MiB"] = parallel[1] / MiB;
+  state.counters["ratio"] = parallel[1] / serial[1];
+  state.counters["growth"] = parallel[1] / parallel[0];
+}
+
 bool Available(const Case& c) {
   for (const char* n : {c.d1, c.d2})
     if (*n && bench::DrawingFile(n).empty()) return false;
@@ -138,6 +182,9 @@ void Register() {
   if (Available(kPeakCase))
     benchmark::RegisterBenchmark("peak_memory/one-1m", PeakMemory)
         ->Unit(benchmark::kMillisecond)->Iterations(1);
+  if (Available(kMemoryCase))
+    benchmark::RegisterBenchmark("display_memory/two-1m", Memory)
+        ->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
 void Targets(const bench::Collector& c) {
@@ -145,11 +192,20 @@ void Targets(const bench::Collector& c) {
     bench::Target("display-two-100k", r->ms, 50, " ms");
   if (const bench::Result* r = c.find("dispDraw/one-1m"))
     bench::Target("display-1m", r->ms, 200, " ms");
+  if (const bench::Result* r = c.find("dispDraw_vs_serial/two-100k"))
+    bench::Target("display-two-100k-vs-one-pass", r->counters.at("ratio"), 0.35, " x");
+  if (const bench::Result* r = c.find("dispDraw_vs_serial/one-1m"))
+    bench::Target("display-1m-vs-one-pass", r->counters.at("ratio"), 0.55, " x");
+  if (const bench::Result* r = c.find("display_memory/two-1m")) {
+    bench::Target("display-memory-250", r->counters.at("ratio"), 1.25, " x");
+    bench::Target("display-memory-growth-20-250", r->counters.at("growth"), 1.05, " x");
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string_view(argv[1]) == "--zv-peak") return PeakChild(argc, argv);
+  if (argc == 4 && std::string_view(argv[1]) == "--zv-memory") return MemoryChild(argc, argv);
   return zv::bench::RunAsTheWindow(argc, argv, Register, Targets);
 }

@@ -1,9 +1,12 @@
 #include "platform/DisplayList.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <utility>
 
 namespace zv {
@@ -106,11 +109,60 @@ std::vector<BandRows> ImageBands(int height) {
 
 // --- The list ---------------------------------------------------------------------
 
+namespace {
+
+// The node memory of lists that are gone, kept for the lists to come. A draw
+// makes and drops lists by the hundred, on the drawing thread and the
+// workers; handed back to the allocator, which gives freed memory back to
+// the system (see TLayerImage), their memory would be mapped and cleared
+// anew for the next lists again and again. Blocks hold a power of two
+// bytes; no more than kKeptBytes are kept, the rest is freed.
+class Blocks {
+ public:
+  static Blocks& Shared() {
+    static Blocks blocks;
+    return blocks;
+  }
+  // A block of capacity bytes (a power of two).
+  std::unique_ptr<std::byte[]> Take(size_t capacity) {
+    {
+      std::lock_guard lock(mutex_);
+      auto& kept = kept_[std::countr_zero(capacity)];
+      if (!kept.empty()) {
+        auto block = std::move(kept.back());
+        kept.pop_back();
+        bytes_ -= capacity;
+        return block;
+      }
+    }
+    return std::make_unique_for_overwrite<std::byte[]>(capacity);
+  }
+  void Give(std::unique_ptr<std::byte[]> block, size_t capacity) {
+    std::lock_guard lock(mutex_);
+    if (bytes_ + capacity > kKeptBytes) return;  // freed on leaving
+    kept_[std::countr_zero(capacity)].push_back(std::move(block));
+    bytes_ += capacity;
+  }
+
+ private:
+  static constexpr size_t kKeptBytes = size_t(32) << 20;
+  std::mutex mutex_;
+  std::array<std::vector<std::unique_ptr<std::byte[]>>, 64> kept_;  // by log2 of the capacity
+  size_t bytes_ = 0;
+};
+
+}  // namespace
+
+DisplayList::Buffer::~Buffer() {
+  if (data) Blocks::Shared().Give(std::move(data), capacity);
+}
+
 void DisplayList::Buffer::Reserve(size_t n) {
-  n = std::max(n, size_t(4096));
+  n = std::bit_ceil(std::max(n, size_t(4096)));
   if (n <= capacity) return;
-  auto bigger = std::make_unique_for_overwrite<std::byte[]>(n);
+  auto bigger = Blocks::Shared().Take(n);
   if (size > 0) std::memcpy(bigger.get(), data.get(), size);
+  if (data) Blocks::Shared().Give(std::move(data), capacity);
   data = std::move(bigger);
   capacity = n;
 }

@@ -50,14 +50,24 @@ class DisplayList {
 
  private:
   friend class ListCanvas;
-  // Node memory: grows without clearing what it adds.
+  // Node memory: grows without clearing what it adds, in blocks of a power
+  // of two bytes that go back to a store for the lists to come when the
+  // list goes (see DisplayList.cpp).
   struct Buffer {
     std::unique_ptr<std::byte[]> data;
     size_t capacity = 0;
     size_t size = 0;
+    Buffer() = default;
+    Buffer(Buffer&& b) noexcept
+        : data(std::move(b.data)), capacity(std::exchange(b.capacity, 0)), size(std::exchange(b.size, 0)) {}
+    Buffer& operator=(Buffer&& b) noexcept {
+      std::swap(data, b.data), std::swap(capacity, b.capacity), std::swap(size, b.size);
+      return *this;
+    }
+    ~Buffer();
     // n more bytes at the end.
     std::byte* Grow(size_t n) {
-      if (size + n > capacity) Reserve(std::max(2 * capacity, size + n));
+      if (size + n > capacity) Reserve(size + n);
       std::byte* p = data.get() + size;
       size += n;
       return p;

@@ -28,11 +28,12 @@ class WorkerGroup {
 class WorkerPool {
  public:
   explicit WorkerPool(unsigned threads);
-  ~WorkerPool();  // the workers take what is queued, then stop
+  virtual ~WorkerPool();  // the workers take what is queued, then stop
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  void Post(WorkerGroup& group, std::vector<std::function<void()>> tasks);
+  // Virtual: a seam for tests that make a task fail.
+  virtual void Post(WorkerGroup& group, std::vector<std::function<void()>> tasks);
   // Returns once every task of the group has run; then throws the first
   // exception a task of the group threw, if any.
   void Wait(WorkerGroup& group);

@@ -4,8 +4,11 @@
 #include "kernel/UnitGraAtt.h"
 #include "kernel/UnitVal.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <thread>
 
 namespace zv {
@@ -19,6 +22,21 @@ constexpr size_t kListBytes = size_t(1) << 20;
 
 int Pixels(double v) {
   return std::isfinite(v) ? static_cast<int>(std::clamp(std::nearbyint(v), 1.0, 32767.0)) : 1;
+}
+
+// The C library gives freed memory back to the system once more than its
+// trim threshold lies free at the top of a heap. By default it raises that
+// threshold itself after large blocks (layer images) are freed, and then
+// keeps, draw after draw, what the display lists leave free in its heaps,
+// or a layer image more or less. A fixed threshold gives that memory back; a
+// pad of a few megabytes spares the heaps from shrinking and growing again
+// all the time (the lists keep their own memory, see DisplayList.cpp). Set
+// once, by the first layer image.
+void KeepHeapsSmall() {
+#ifdef __GLIBC__
+  [[maybe_unused]] static const bool set =
+      mallopt(M_TRIM_THRESHOLD, 128 << 10) == 1 && mallopt(M_TOP_PAD, 2 << 20) == 1;
+#endif
 }
 
 }  // namespace
@@ -41,7 +59,9 @@ TLayerImage::TLayerImage(QImage image, WorkerPool* pool, QtCanvas::Options optio
       options_(options),
       direct_(image_, options),
       list_(ImageBands(image_.height()), kListBytes,
-            [this](DisplayList list) { Rasterise(std::move(list)); }) {}
+            [this](DisplayList list) { Rasterise(std::move(list)); }) {
+  KeepHeapsSmall();
+}
 
 TLayerImage::~TLayerImage() = default;
 
@@ -69,7 +89,7 @@ void TLayerImage::Rasterise() {
 
 void TLayerImage::Finish() {
   Rasterise();
-  raster_.reset();
+  if (const std::unique_ptr<QtBandRaster> raster = std::move(raster_)) raster->Wait();
 }
 
 TViewBox FitExtentView(double w, double h, double bai, double px, double py) {
@@ -116,6 +136,18 @@ void DrawLayer(TLayerImage& layer, bool filled, const std::function<void()>& dra
     layer.Canvas().EndScene();
   }
   layer.Rasterise();
+}
+
+void FinishLayers(TLayerImage& layer1, TLayerImage& layer2) {
+  std::exception_ptr failure;
+  for (TLayerImage* layer : {&layer1, &layer2}) {
+    try {
+      layer->Finish();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void ComposeLayers(QPainter& p, const QRect& area, const QImage& im1, double o1,

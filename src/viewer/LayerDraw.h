@@ -9,9 +9,8 @@
 // pool of worker threads while the calling thread goes on drawing (the rest
 // of the drawing, the other layer); the image is complete once Finish
 // returns, and Image waits for that. Without a pool the canvas draws
-// straight into the image, in one pass on the calling thread. Lines that
-// cross a band edge get slightly different antialiasing than in one pass;
-// a band's pixels never depend on the number of threads.
+// straight into the image, in one pass on the calling thread. Both ways give
+// the same pixels, on any number of threads.
 #pragma once
 
 #include "formats/JwsUnit.h"
@@ -35,7 +34,9 @@ namespace zv {
 WorkerPool& LayerPool();
 
 // A layer image and the canvas that draws on it. The canvas holds on to the
-// image, so a layer image never moves: keep it behind a pointer.
+// image, so a layer image never moves: keep it behind a pointer. The first
+// layer image fixes the C library's heap trimming, so that the memory of a
+// process drawing again and again stays flat.
 class TLayerImage {
  public:
   // w x h pixels, each rounded to the nearest whole number (at least 1);
@@ -48,13 +49,16 @@ class TLayerImage {
   TLayerImage(const TLayerImage&) = delete;
   TLayerImage& operator=(const TLayerImage&) = delete;
 
-  // The image with everything drawn so far (after Finish).
+  // The image with everything drawn so far (after Finish, which may throw).
   QImage& Image();
   zv::Canvas& Canvas();
   // Starts rasterising what was drawn and is not yet on its way; returns
   // at once.
   void Rasterise();
-  // Rasterises what is left and waits until the image is complete.
+  // Rasterises what is left and waits until the image is complete. When a
+  // band failed, the rasterising stopped there: the image keeps what was
+  // drawn, and Finish throws the band's exception (once; the layer can be
+  // drawn on again).
   void Finish();
 
  private:
@@ -90,6 +94,10 @@ void DrawLayer(TLayerImage& layer, TJwsData* doc, std::optional<uint32_t> oneCol
 // (filled).
 void DrawLayer(TLayerImage& layer, bool filled, const std::function<void()>& draw,
                std::optional<uint32_t> oneColour);
+
+// Finishes both layers, also when the first fails; then throws the first
+// failure.
+void FinishLayers(TLayerImage& layer1, TLayerImage& layer2);
 
 // The white base, then layer 1 at opacity o1, then layer 2 at opacity o2, in
 // the painter's rectangle area. A null image is no layer.

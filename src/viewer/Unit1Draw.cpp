@@ -3,6 +3,7 @@
 #include "kernel/UnitVal.h"
 #include "viewer/Unit1.h"
 
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
@@ -40,8 +41,13 @@ void TForm1::dispDraw() {
             ListColour(*ColorComboBox1));
   DrawLayer(*Layout2->Layer(), Holds(JwwData2), [this] { if (JwType == 3) JwwData2->GLDrawALL(); },
             ListColour(*ColorComboBox2));
-  Layout1->Layer()->Finish();
-  Layout2->Layer()->Finish();
+  try {
+    FinishLayers(*Layout1->Layer(), *Layout2->Layer());
+  } catch (const std::exception& e) {  // the layers keep what was drawn
+    qWarning().noquote() << "zemlovar: the drawing stopped:" << e.what();
+  } catch (...) {
+    qWarning().noquote() << "zemlovar: the drawing stopped";
+  }
   const qint64 elapsed = clock.elapsed();
   // Snapshots: the images share their pixels until either is painted on.
   RepBmp1 = im1();

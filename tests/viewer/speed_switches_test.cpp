@@ -7,8 +7,8 @@
 //   layer is rasterised in bands or in one pass;
 // - the bands give the same pixels on any number of threads as one after
 //   another on one thread;
-// - against one pass the bands lose and add nothing: a line cut at a band
-//   edge may take other antialiasing, or an aliased one move by a pixel.
+// - the bands give exactly the pixels of one pass, with and without
+//   antialiasing.
 // First: the builder has a member named emit, which Qt's headers define away.
 #include "support/JwwPlan.h"
 #include "support/TempDir.h"
@@ -30,8 +30,8 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
-#include <array>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -184,52 +184,34 @@ void ThreadsChangeNothing(Loaded& d, TgraAttribute& att, uint32_t seed, int view
   }
 }
 
-// Where a and b differ, ink (anything but the background) in either lies
-// within one pixel of ink in the other, and with antialiasing of the same
-// ink: within one pixel the other shows a mix of the background with the
-// same colours in another measure (its distance from the background points
-// the same way).
-QString LostOrAdded(const QImage& a, const QImage& b, QRgb background, bool antialiasing) {
-  const auto away = [&](QRgb c) {
-    return std::array<double, 3>{double(qRed(c) - qRed(background)),
-                                 double(qGreen(c) - qGreen(background)),
-                                 double(qBlue(c) - qBlue(background))};
-  };
-  const auto sameInk = [&](QRgb p, QRgb q) {
-    const auto dp = away(p), dq = away(q);
-    double dot = 0, np = 0, nq = 0;
-    for (int k = 0; k < 3; ++k) dot += dp[k] * dq[k], np += dp[k] * dp[k], nq += dq[k] * dq[k];
-    return np < 48 * 48 || dot >= 0.9 * std::sqrt(np * nq);
-  };
-  // Whether other shows, within one pixel of (x, y), ink that matches p.
-  const auto near = [&](const QImage& other, int x, int y, QRgb p) {
-    for (int j = std::max(y - 1, 0); j <= std::min(y + 1, other.height() - 1); ++j)
-      for (int i = std::max(x - 1, 0); i <= std::min(x + 1, other.width() - 1); ++i) {
-        const QRgb q = other.pixel(i, j);
-        if (q != background && (!antialiasing || sameInk(p, q))) return true;
-      }
-    return false;
-  };
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb pa = a.pixel(x, y), pb = b.pixel(x, y);
-      if (pa == pb) continue;
-      if ((pa != background && !near(b, x, y, pa)) || (pb != background && !near(a, x, y, pb)))
-        return QStringLiteral("ink lost, added or changed at (%1, %2): %3 against %4")
-            .arg(x).arg(y).arg(pa, 8, 16).arg(pb, 8, 16);
-    }
-  return {};
+// The test's own folder for the pictures of a failure.
+const test::TempDir& Output() {
+  static const test::TempDir dir;
+  return dir;
 }
 
-void BandsLoseAndAddNothing(Loaded& d, TgraAttribute& att, uint32_t seed, int views) {
+// Saves both pictures into the test's folder; answers where they went.
+QString Saved(const QImage& bands, const QImage& onePass) {
+  static int n = 0;
+  const std::filesystem::path base = Output().path() / std::to_string(n++);
+  const QString a = QString::fromStdString(base.string() + "-bands.png");
+  const QString b = QString::fromStdString(base.string() + "-onepass.png");
+  bands.save(a);
+  onePass.save(b);
+  return QStringLiteral(" (pictures: %1, %2)").arg(a, b);
+}
+
+void BandsDrawAsOnePass(Loaded& d, TgraAttribute& att, uint32_t seed, int views) {
   Views view(d, seed);
   for (int v = 0; v < views; ++v) {
-    const bool aa = view.Next();
-    const QImage bands = Draw(d.doc, att, true, aa, &LayerPool());
-    const QImage onePass = Draw(d.doc, att, true, aa, nullptr);
-    const QString fault = LostOrAdded(bands, onePass, att.GetBackColor(), aa);
-    if (!fault.isEmpty()) { bands.save("/tmp/bands.png"); onePass.save("/tmp/onepass.png"); }
-    QVERIFY2(fault.isEmpty(), qPrintable(view.Name() + ": " + fault));
+    view.Next();
+    for (const bool aa : {true, false}) {
+      const QImage bands = Draw(d.doc, att, true, aa, &LayerPool());
+      const QImage onePass = Draw(d.doc, att, true, aa, nullptr);
+      if (bands == onePass) continue;
+      QFAIL(qPrintable(view.Name() + (aa ? " antialiased: " : " aliased: ") +
+                       Difference(bands, onePass) + Saved(bands, onePass)));
+    }
   }
 }
 
@@ -268,10 +250,10 @@ class SpeedSwitchesTest : public QObject {
     Run(ThreadsChangeNothing, sample_.get(), 6, 20);
   }
 
-  void bandsLoseAndAddNothingAgainstOnePass() {
-    Run(BandsLoseAndAddNothing, plan_.get(), 7, 30);
-    Run(BandsLoseAndAddNothing, deep_.get(), 8, 30);
-    Run(BandsLoseAndAddNothing, sample_.get(), 9, 30);
+  void bandsDrawExactlyAsOnePass() {
+    Run(BandsDrawAsOnePass, plan_.get(), 7, 30);
+    Run(BandsDrawAsOnePass, deep_.get(), 8, 30);
+    Run(BandsDrawAsOnePass, sample_.get(), 9, 30);
   }
 
  private:

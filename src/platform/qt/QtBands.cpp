@@ -5,9 +5,8 @@ namespace zv {
 QtBandRaster::Band::Band(uchar* bits, const QImage& whole, size_t i, BandRows r,
                          QtCanvas::Options options)
     : index(i),
-      image(bits + r.top * whole.bytesPerLine(), whole.width(), r.bottom - r.top,
-            whole.bytesPerLine(), whole.format()),
-      canvas(image, options, QPoint(0, r.top)) {}
+      image(bits, whole.width(), whole.height(), whole.bytesPerLine(), whole.format()),
+      canvas(image, options, QRect(0, r.top, whole.width(), r.bottom - r.top)) {}
 
 QtBandRaster::QtBandRaster(QImage& image, WorkerPool& pool, QtCanvas::Options options)
     : pool_(pool) {
@@ -18,12 +17,18 @@ QtBandRaster::QtBandRaster(QImage& image, WorkerPool& pool, QtCanvas::Options op
     bands_.push_back(std::make_unique<Band>(bits, image, i, rows[i], options));
 }
 
-QtBandRaster::~QtBandRaster() { Wait(); }
+QtBandRaster::~QtBandRaster() {
+  try {
+    Wait();
+  } catch (...) {  // the bands are idle; nothing may leave a destructor
+  }
+}
 
 void QtBandRaster::Add(std::shared_ptr<const DisplayList> list) {
   std::vector<std::function<void()>> tasks;
   {
     std::lock_guard lock(mutex_);
+    if (failed_) return;
     for (auto& band : bands_) {
       band->lists.push_back(list);
       if (band->queued) continue;
@@ -35,9 +40,15 @@ void QtBandRaster::Add(std::shared_ptr<const DisplayList> list) {
 }
 
 void QtBandRaster::Wait() {
-  pool_.Wait(group_);
+  std::exception_ptr failure;
+  try {
+    pool_.Wait(group_);
+  } catch (...) {
+    failure = std::current_exception();
+  }
   for (auto& band : bands_)
     if (band->inScene) band->canvas.EndScene(), band->inScene = false;
+  if (failure) std::rethrow_exception(failure);
 }
 
 void QtBandRaster::Drain(Band& band) {
@@ -45,16 +56,25 @@ void QtBandRaster::Drain(Band& band) {
     std::shared_ptr<const DisplayList> list;
     {
       std::lock_guard lock(mutex_);
-      if (band.lists.empty()) {
+      if (band.lists.empty() || failed_) {
+        band.lists.clear();
         band.queued = false;
         return;
       }
       list = std::move(band.lists.front());
       band.lists.pop_front();
     }
-    if (!band.inScene) band.canvas.BeginScene(), band.inScene = true;
-    list->Replay(band.canvas, band.index);
-    band.canvas.Flush();  // each list ends its runs of lines: the same pixels on any thread
+    try {
+      if (!band.inScene) band.canvas.BeginScene(), band.inScene = true;
+      list->Replay(band.canvas, band.index);
+      band.canvas.Flush();  // each list ends its runs of lines: the same pixels on any thread
+    } catch (...) {
+      std::lock_guard lock(mutex_);
+      failed_ = true;
+      band.lists.clear();
+      band.queued = false;
+      throw;  // to Wait, through the pool
+    }
   }
 }
 

@@ -66,8 +66,8 @@ QPen PenOf(const Stroke& s) {
 
 QtCanvas::QtCanvas(QImage& image) : QtCanvas(image, Options{}) {}
 
-QtCanvas::QtCanvas(QImage& image, Options options, QPoint origin)
-    : image_(&image), options_(options), origin_(origin) {}
+QtCanvas::QtCanvas(QImage& image, Options options, QRect clip)
+    : image_(&image), options_(options), clip_(clip) {}
 
 const QPen& QtCanvas::PenFor(const Stroke& s) {
   if (!options_.elideState) return madePen_ = PenOf(s);
@@ -95,6 +95,7 @@ const QBrush& QtCanvas::BrushFor(Argb color) {
 void QtCanvas::BeginScene() {
   if (Ready() || image_->isNull()) return;
   painter_.begin(image_);
+  if (!clip_.isNull()) painter_.setClipRect(clip_);  // before any matrix: in pixels
   appliedStroke_.reset();
   appliedFill_.reset();
   ApplyHints();
@@ -134,14 +135,15 @@ void QtCanvas::ApplyHints() {
 
 void QtCanvas::ApplyMatrix() {
   if (!Ready()) return;
-  QTransform t = TransformOf(state_.matrix);
-  if (!origin_.isNull()) t *= QTransform::fromTranslate(-origin_.x(), -origin_.y());
-  painter_.setWorldTransform(t);
+  painter_.setWorldTransform(TransformOf(state_.matrix));
 }
 
 void QtCanvas::Clear(Argb color) {
   if (!Ready()) {
-    image_->fill(QColor::fromRgba(color));
+    if (clip_.isNull()) return image_->fill(QColor::fromRgba(color));
+    QPainter p(image_);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(clip_, QColor::fromRgba(color));
     return;
   }
   Flush();
@@ -166,6 +168,7 @@ void QtCanvas::SetMatrix(const Matrix& m) {
   if (options_.elideState && m == state_.matrix) return;
   Flush();
   state_.matrix = m;
+  identity_ = m.IsIdentity();
   ApplyMatrix();
 }
 
@@ -193,19 +196,38 @@ void QtCanvas::Queue(Batch kind, bool batching, QLineF line) {
 // overlap are covered once instead of blended twice.
 bool QtCanvas::Batchable(float thickness, StrokeDash dash) const {
   return !state_.antialiasing ||
-         (thickness <= 1.0f && dash == StrokeDash::Solid && state_.matrix.IsIdentity());
+         (thickness <= 1.0f && dash == StrokeDash::Solid && identity_);
+}
+
+// Whether QPainter would draw a line of this pen by its line rasteriser,
+// which first cuts the line to the clip and so places it a little
+// differently in a band than in the whole image: a flat-capped line wider
+// than a pixel.
+bool QtCanvas::CutToClip(StrokeCap cap, float thickness) const {
+  return cap == StrokeCap::Flat && thickness > 0.0f && (thickness > 1.0f || !identity_);
+}
+
+// A line as a chain of two points, which the stroker draws the same way
+// whatever the clip.
+void QtCanvas::DrawSegment(const Stroke& s, PointF a, PointF b) {
+  Flush();
+  ApplyPen(s);
+  ApplyBrush(std::nullopt);
+  const QPointF pts[] = {Q(a), Q(b)};
+  painter_.drawPolyline(pts, 2);
 }
 
 void QtCanvas::DrawLine(PointF a, PointF b) {
   if (!Ready() || !Finite(a) || !Finite(b) || state_.stroke.kind == BrushKind::None) return;
   const Stroke& s = state_.stroke;
+  if (CutToClip(s.cap, s.thickness)) return DrawSegment(s, a, b);
   Queue(Batch::Lines, options_.batchLines && Batchable(s.thickness, s.dash), QLineF(Q(a), Q(b)));
 }
 
 // A dot far off the image is invisible; skipping it keeps huge numbers away
 // from the rasteriser.
 bool QtCanvas::OffDevice(PointF p) const {
-  if (!state_.matrix.IsIdentity()) return false;
+  if (!identity_) return false;
   const QRectF a = Area();
   return p.x < a.left() - 4.0f || p.y < a.top() - 4.0f || p.x > a.right() + 4.0f ||
          p.y > a.bottom() + 4.0f;
@@ -213,6 +235,7 @@ bool QtCanvas::OffDevice(PointF p) const {
 
 void QtCanvas::DrawLine(PointF a, PointF b, const StrokeBrush& brush) {
   if (!Ready() || !Finite(a) || !Finite(b) || (OffDevice(a) && OffDevice(b))) return;
+  if (CutToClip(StrokeCap::Flat, brush.thickness)) return DrawSegment(StrokeOf(brush), a, b);
   if (batch_ == Batch::Dots && !(brush == dotBrush_)) Flush();
   if (batch_ != Batch::Dots) {
     dotBrush_ = brush;
@@ -293,7 +316,7 @@ void QtCanvas::DrawBitmap(const Bitmap& bmp, RectF src, RectF dst, float opacity
   QRectF s = Normalised(src);
   QRectF d = Normalised(dst);
   if (s.isEmpty() || d.isEmpty()) return;
-  if (state_.matrix.IsIdentity()) {
+  if (identity_) {
     // Only the part on the image (with a pixel to spare) is handed over, so
     // huge destinations never reach the rasteriser.
     const QRectF dev = Area().adjusted(-1.0, -1.0, 1.0, 1.0);

@@ -32,12 +32,13 @@ class QtCanvas final : public Canvas {
     bool batchDots = true;
   };
 
-  // image must outlive the canvas; only one canvas may draw on it at a time.
-  // Drawing calls outside a scene are ignored; Clear works in both. With an
-  // origin, image holds the pixels of a larger device from that pixel on
-  // (a band of rows of it); coordinates stay those of the device.
+  // image must outlive the canvas. Drawing calls outside a scene are ignored;
+  // Clear works in both. With a clip, the canvas inks only those pixels of
+  // the image (a band of its rows), while other canvases draw the rest of
+  // the same pixels through images of their own; every call is drawn as it
+  // would be on the whole image.
   explicit QtCanvas(QImage& image);
-  QtCanvas(QImage& image, Options options, QPoint origin = {});
+  QtCanvas(QImage& image, Options options, QRect clip = {});
   ~QtCanvas() override;
   QtCanvas(const QtCanvas&) = delete;
   QtCanvas& operator=(const QtCanvas&) = delete;
@@ -78,15 +79,18 @@ class QtCanvas final : public Canvas {
   void ApplyHints();
   void ApplyMatrix();
   bool Batchable(float thickness, StrokeDash dash) const;
+  bool CutToClip(StrokeCap cap, float thickness) const;
+  void DrawSegment(const Stroke& s, PointF a, PointF b);
   void Queue(Batch kind, bool batching, QLineF line);
   bool OffDevice(PointF p) const;
-  // The image's pixels in device coordinates.
-  QRectF Area() const { return QRectF(origin_, image_->size()); }
+  // The whole image, clipped or not: a band culls and cuts as one pass does.
+  QRectF Area() const { return QRectF(image_->rect()); }
   void PrepareOutline();
 
   QImage* image_;
   Options options_;
-  QPoint origin_;
+  QRect clip_;  // null: the whole image
+  bool identity_ = true;  // state_.matrix
   QPainter painter_;
   StrokeBrush dotBrush_;
   // What the painter holds (unknown at first).
