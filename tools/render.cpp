@@ -262,6 +262,13 @@ int Render(const Options& o) {
     images[n] = std::make_unique<TLayerImage>(ViewW, ViewH, true);
     drawings[n].Draw(*images[n], o.layers[n].color);
   }
+  try {
+    FinishLayers(*images[0], *images[1]);
+  } catch (...) {
+    std::fprintf(stderr, "zv-render: the drawing stopped: %s\n",
+                 FailureText(std::current_exception()).c_str());
+    return 1;
+  }
   const QImage out = ComposeLayers(images[0]->Image(), o.layers[0].opacity,
                                    images[1]->Image(), o.layers[1].opacity);
   QByteArray png;

@@ -150,6 +150,16 @@ void FinishLayers(TLayerImage& layer1, TLayerImage& layer2) {
   if (failure) std::rethrow_exception(failure);
 }
 
+std::string FailureText(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "an unknown failure";
+  }
+}
+
 void ComposeLayers(QPainter& p, const QRect& area, const QImage& im1, double o1,
                    const QImage& im2, double o2) {
   p.fillRect(area, Qt::white);

@@ -23,9 +23,11 @@
 #include <QImage>
 #include <QPainter>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace zv {
 
@@ -98,6 +100,8 @@ void DrawLayer(TLayerImage& layer, bool filled, const std::function<void()>& dra
 // Finishes both layers, also when the first fails; then throws the first
 // failure.
 void FinishLayers(TLayerImage& layer1, TLayerImage& layer2);
+// The text of a failure caught while drawing, for a warning.
+std::string FailureText(const std::exception_ptr& failure);
 
 // The white base, then layer 1 at opacity o1, then layer 2 at opacity o2, in
 // the painter's rectangle area. A null image is no layer.

@@ -43,10 +43,9 @@ void TForm1::dispDraw() {
             ListColour(*ColorComboBox2));
   try {
     FinishLayers(*Layout1->Layer(), *Layout2->Layer());
-  } catch (const std::exception& e) {  // the layers keep what was drawn
-    qWarning().noquote() << "zemlovar: the drawing stopped:" << e.what();
-  } catch (...) {
-    qWarning().noquote() << "zemlovar: the drawing stopped";
+  } catch (...) {  // the layers keep what was drawn
+    qWarning().noquote() << "zemlovar: the drawing stopped:"
+                         << FailureText(std::current_exception()).c_str();
   }
   const qint64 elapsed = clock.elapsed();
   // Snapshots: the images share their pixels until either is painted on.
