@@ -119,8 +119,10 @@ namespace {
 // bytes; no more than kKeptBytes are kept, the rest is freed.
 class Blocks {
  public:
+  // Never destroyed: lists still held by worker tasks or other objects at
+  // exit give their blocks back after static objects are gone.
   static Blocks& Shared() {
-    static Blocks blocks;
+    static Blocks& blocks = *new Blocks;
     return blocks;
   }
   // A block of capacity bytes (a power of two).
