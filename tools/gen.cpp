@@ -42,7 +42,7 @@ bool Parse(const char* s, int64_t& v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  zv::tools::FailWritesPastLimits();
+  zv::FailWritesPastLimits();
   int64_t count = 0, seed = 1;
   const std::string_view kind = argc > 1 ? argv[1] : "";
   if ((argc != 4 && argc != 5) || (kind != "plan" && kind != "deep") || !Parse(argv[2], count) ||

@@ -13,11 +13,17 @@
 // colour of the window's colour lists ("Null": its pens), and the two layers
 // are blended over white at their opacities (default 0.5 each, as at the
 // window's first start; --opacity1 1 --opacity2 0 gives drawing 1's layer
-// alone). Exit status 0 when the image was written (a read that stopped
-// early is reported and drawn as far as it went), 1 when a drawing or the
-// image could not be handled (a JWW drawing or JWS part whose header does
-// not read, a write that failed: OUT.png is then as it was), 2 for a usage
-// error.
+// alone). Exit status:
+//   0  the picture was written, complete;
+//   1  a drawing or the picture could not be handled (a JWW drawing or JWS
+//      part whose header does not read, a write that failed): OUT.png is
+//      then as it was;
+//   2  a usage error, or an OUT.png that may not be replaced: an existing
+//      file that is not a PNG picture (an empty file may be replaced), or
+//      the same file as an input. Nothing is read or written then;
+//   3  the picture was written but is incomplete: a read stopped early, or
+//      a carried file could not be written or unpacked (say, TMPDIR full).
+//      What is missing is said on stderr.
 #include "common/ToolFiles.h"
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
@@ -39,15 +45,23 @@
 #include <QImage>
 #include <QLocale>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+constexpr int kIncomplete = 3;  // written, but something is missing
 
 struct Layer {
   std::string in;
@@ -160,23 +174,44 @@ void FitView() {
   ViewScale = v.scale;
 }
 
+// False (and said) when the read stopped early.
 template <class Doc>
-void Read(Doc& doc, const std::string& path, const std::string& message) {
-  if (!doc.FileIn(zv::FromNativeName(path)))
-    std::fprintf(stderr, "zv-render: %s is damaged (%s); drawing what was read\n", path.c_str(),
-                 message.c_str());
+bool Read(Doc& doc, const std::string& path, const std::string& message) {
+  if (doc.FileIn(zv::FromNativeName(path))) return true;
+  std::fprintf(stderr, "zv-render: %s is damaged (%s); drawing what was read\n", path.c_str(),
+               message.c_str());
+  return false;
+}
+
+// Unpacks the carried files of a JWW drawing; false (and said) when one
+// could not be written or unpacked, or there was no folder to write into.
+bool Unpack(zv::TJwwData& d, const std::string& path) {
+  d.BindImageExplode();
+  int32_t missing = d.LastLoad.unwrittenFiles;
+  std::u16string first = d.LastLoad.firstUnwritten;
+  if (!d.BindImageExp)
+    for (const zv::TBindImageType& e : d.BindImage)
+      if (!e.Fname.empty() && e.Fsize > 0 && missing++ == 0) first = e.Fname;
+  if (missing == 0) return true;
+  std::fprintf(stderr,
+               "zv-render: %d carried file%s of %s could not be written or unpacked (first: %s); "
+               "drawn without %s\n",
+               missing, missing == 1 ? "" : "s", path.c_str(), zv::ToUtf8(first).c_str(),
+               missing == 1 ? "it" : "them");
+  return false;
 }
 
 // A JWC drawing or JWK symbol: read, the default pens and line types, its
 // layers into the attribute table, the extent replaced.
 template <class Doc>
-void LoadJwcFamily(const std::string& path, Doc& doc, const zv::TPenSwitches& sw) {
+bool LoadJwcFamily(const std::string& path, Doc& doc, const zv::TPenSwitches& sw) {
   using namespace zv;
-  Read(doc, path, doc.LastError);
+  const bool complete = Read(doc, path, doc.LastError);
   JwcFileColorSet(*GAtt, sw);
   JwcFileLtypeSet(*GAtt, sw);
   doc.SetGAttLayer();
   doc.GetMinMaxZahyo();
+  return complete;
 }
 
 // A JWW drawing or JWS part whose header does not read has nothing to draw:
@@ -193,46 +228,43 @@ bool HeaderReads(Drawing& d, const std::u16string& in, const std::string& path) 
   return d.kind == K::Jww ? check(d.jww) : d.kind == K::Jws ? check(d.jws) : true;
 }
 
+enum class Loaded { No, Incomplete, Complete };
+
+Loaded LoadedIf(bool complete) { return complete ? Loaded::Complete : Loaded::Incomplete; }
+
 // Loads a drawing as the window does: read, carried files unpacked, pens,
 // line types and layers into the attribute table, the extent replaced. A
 // JWS part, JWC drawing or JWK symbol resets pens and line types to the
 // defaults.
-bool Load(const std::string& path, Drawing& d, zv::TPenSwitches& sw) {
+Loaded Load(const std::string& path, Drawing& d, zv::TPenSwitches& sw) {
   using namespace zv;
   const std::u16string in = FromNativeName(path);
   using K = Drawing::Kind;
   d.kind = tools::FormatOfFile(in);
   if (d.kind == K::Unknown) {
     std::fprintf(stderr, "zv-render: %s is not a JWW, JWS, JWC or JWK drawing\n", path.c_str());
-    return false;
+    return Loaded::No;
   }
-  if (!HeaderReads(d, in, path)) return false;
+  if (!HeaderReads(d, in, path)) return Loaded::No;
   CurFileName = in;
   CurFileDate = FileModTime(in).value_or(NowSeconds());
-  if (d.kind == K::Jwc) {
-    LoadJwcFamily(path, d.jwc, sw);
-    return true;
-  }
-  if (d.kind == K::Jwk) {
-    LoadJwcFamily(path, d.jwk, sw);
-    return true;
-  }
+  if (d.kind == K::Jwc) return LoadedIf(LoadJwcFamily(path, d.jwc, sw));
+  if (d.kind == K::Jwk) return LoadedIf(LoadJwcFamily(path, d.jwk, sw));
   if (d.kind == K::Jws) {
-    Read(d.jws, path, d.jws.LastLoad.message);
+    const bool complete = Read(d.jws, path, d.jws.LastLoad.message);
     JwsFileColorSet(*GAtt, sw);
     JwsFileLtypeSet(*GAtt, sw);
     d.jws.SetGAttLayer();
     d.jws.GetMinMaxZahyo();
-    return true;
+    return LoadedIf(complete);
   }
-  Read(d.jww, path, d.jww.LastLoad.message);
-  if (!d.jww.BindImageExplode())
-    std::fprintf(stderr, "zv-render: a file carried in %s could not be unpacked\n", path.c_str());
+  const bool read = Read(d.jww, path, d.jww.LastLoad.message);
+  const bool unpacked = Unpack(d.jww, path);
   JwwFileColorSet(*GAtt, d.jww, sw);
   JwwFileLtypeSet(*GAtt, d.jww, sw);
   d.jww.SetGAttLayer();
   d.jww.GetMinMaxZahyo();
-  return true;
+  return LoadedIf(read && unpacked);
 }
 
 int Render(const Options& o) {
@@ -253,8 +285,11 @@ int Render(const Options& o) {
 
   TPenSwitches sw;
   Drawing drawings[2];
+  bool complete = true;
   for (int n = 0; n < o.count; ++n) {
-    if (!Load(o.layers[n].in, drawings[n], sw)) return 1;
+    const Loaded loaded = Load(o.layers[n].in, drawings[n], sw);
+    if (loaded == Loaded::No) return 1;
+    complete = complete && loaded == Loaded::Complete;
     if (n == 0) FitView();  // drawing 2 goes into drawing 1's view
   }
   std::unique_ptr<TLayerImage> images[2];
@@ -279,13 +314,47 @@ int Render(const Options& o) {
     std::fprintf(stderr, "zv-render: cannot write %s\n", o.out.c_str());
     return 1;
   }
-  return 0;
+  return complete ? 0 : kIncomplete;
+}
+
+// Whether an existing OUT is a PNG picture (an empty file counts as one).
+// Opened without waiting, so that a pipe never blocks; anything that is no
+// plain file is no picture.
+bool IsPngOrEmpty(int fd) {
+  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  unsigned char head[sizeof kSignature] = {};
+  return st.st_size == 0 ||
+         (::read(fd, head, sizeof head) == sizeof head && std::memcmp(head, kSignature, sizeof head) == 0);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// A forgotten OUT must never cost a drawing: an existing OUT is replaced
+// only when it is a PNG picture and none of the inputs (links followed).
+// False (and said) otherwise.
+bool OutMayBeReplaced(const Options& o) {
+  const int fd = ::open(o.out.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) return true;  // a new file
+  const bool png = fd >= 0 && IsPngOrEmpty(fd);
+  if (fd >= 0) ::close(fd);
+  const char* why = png ? nullptr : "exists and is not a PNG picture";
+  for (int n = 0; n < o.count && !why; ++n)
+    if (SameFile(o.out, o.layers[n].in)) why = "is also an input";
+  if (!why) return true;
+  std::fprintf(stderr, "zv-render: %s %s; nothing written\n", o.out.c_str(), why);
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  zv::tools::FailWritesPastLimits();
+  zv::FailWritesPastLimits();
   Options o;
   if (!ParseArgs(argc, argv, o)) {
     std::fprintf(stderr,
@@ -293,6 +362,7 @@ int main(int argc, char** argv) {
                  "                 [--color2 NAME] [--opacity1 X] [--opacity2 X]\n");
     return 2;
   }
+  if (!OutMayBeReplaced(o)) return 2;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   zv::SetDecimalSeparator(QLocale().decimalPoint().toStdU16String());

@@ -6,8 +6,8 @@
 // removed afterwards. Exit status 0 when OUT was written (what the format
 // itself leaves out is counted on stderr); 1 when the read was partial or
 // OUT would lose a carried file (nothing is written then) or the write
-// failed; 2 for a usage
-// error or an input that cannot be read. A failure prints one line on
+// failed; 2 for a usage error (a version the format does not have, say)
+// or an input that cannot be read. A failure prints one line on
 // stderr with the reason. IN and OUT name files byte for byte; a write past
 // the file-size limit fails like any other, leaving OUT as it was.
 #include "common/ToolFiles.h"
@@ -16,6 +16,7 @@
 #include "formats/JwsUnit.h"
 #include "jww/JwwUnit.h"
 #include "platform/Files.h"
+#include "platform/SafeFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -89,8 +90,19 @@ void NoteLeftOut(int32_t belowVersion, int32_t unnamed, int32_t defs) {
 // version it was read from in Enthd.jwVer. A JWW drawing is written only
 // when the output carries every carried file that the version can carry
 // and an image text names.
+// Whether the writer of Doc has the version asked for: a JWW drawing is
+// written at 220 to 700, a JWS part at up to 700 (below 230 as 230).
+template <class Doc>
+bool HasVersion(std::optional<int32_t> v) {
+  return !v || (*v <= Doc::kMaxVersion &&
+                (!std::is_same_v<Doc, zv::TJwwData> || *v >= zv::TJwwData::kMinVersion));
+}
+
 template <class Doc>
 Outcome Save(const Job& job) {
+  if (!HasVersion<Doc>(job.version))
+    return {2, "version " + std::to_string(*job.version) +
+                   " is no version of this format (usage: zv-save IN OUT [--version V])"};
   Doc d;
   d.BindImageFolder = job.folder;
   d.BindImageExp = true;
@@ -159,7 +171,7 @@ int Fail(const Outcome& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  zv::tools::FailWritesPastLimits();
+  zv::FailWritesPastLimits();
   zv::JWC_def_init();  // the writer defaults, as the program sets them at start-up
   zv::JWW_def_init();
   Job job;

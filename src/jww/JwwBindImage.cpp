@@ -111,9 +111,12 @@ void TJwwObjectStore::ReadBindImages(ByteCursor& c) {
       ++LastLoad.unsafeNames;
       continue;
     }
-    if (BindImageExp && !WriteWholeFile(BindImageFolder + e.Fname, content))
-      ++LastLoad.unwrittenFiles;
+    if (BindImageExp && !WriteWholeFile(BindImageFolder + e.Fname, content)) NoteUnwritten(e.Fname);
   }
+}
+
+void TJwwObjectStore::NoteUnwritten(const std::u16string& name) {
+  if (LastLoad.unwrittenFiles++ == 0) LastLoad.firstUnwritten = name;
 }
 
 void TJwwObjectStore::BindImageInit() {
@@ -135,6 +138,7 @@ bool TJwwObjectStore::BindImageExplode() {
     if (!Gunzip(packed, Limits.maxUnpackedBytes, info, [&](auto b) { return out.Write(b); }) ||
         !out.Close()) {
       ok = false;
+      NoteUnwritten(e.Fname);
       continue;
     }
     std::u16string final = BindImageFolder + plain;

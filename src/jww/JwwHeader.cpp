@@ -15,10 +15,8 @@ namespace zv {
 namespace {
 
 constexpr char kSignature[] = "JwwData.";
-constexpr int32_t kMinVersion = 220;
-constexpr int32_t kMaxVersion = 700;
 
-bool IsVersion(int32_t v) { return v >= kMinVersion && v <= kMaxVersion; }
+bool IsVersion(int32_t v) { return v >= TJwwData::kMinVersion && v <= TJwwData::kMaxVersion; }
 
 void ReadLineType(ByteCursor& c, TEntJwwLineTypeNo& t) {
   c.read({&t.alLType, &t.anTokushuSenUintDot, &t.anTokushuSenPich, &t.anPrtTokushuSenPich});

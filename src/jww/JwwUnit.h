@@ -40,7 +40,8 @@ struct TJwwLoadStatus {
   int32_t skippedTags = 0;      // tags that named no declared class
   bool countCapped = false;     // a count larger than the data could hold
   int32_t unsafeNames = 0;      // carried files refused for their name
-  int32_t unwrittenFiles = 0;   // carried files that could not be written
+  int32_t unwrittenFiles = 0;   // carried files that could not be written or unpacked
+  std::u16string firstUnwritten;  // the name of the first of them
   int32_t cyclesLeftOut = 0;    // insertions of a definition on its own path
   bool treeTruncated = false;   // the block tree hit a limit
 };
@@ -121,6 +122,8 @@ class TJwwObjectStore {
                         int64_t zmax = -1);
   // Reads the carried-file section, writing the files when BindImageExp is set.
   void ReadBindImages(ByteCursor& c);
+  // Counts a carried file that could not be written or unpacked.
+  void NoteUnwritten(const std::u16string& name);
 
   // --- Writing the object stream ---
   // One attribute block for object kind `kind` (1 to 7, 8 a definition) in
@@ -152,7 +155,8 @@ class TJwwObjectStore {
   // one plain file-name component are never touched on disk. ---
   void BindImageInit();
   // Unpacks every ".gz" entry; false when one of them could not be unpacked
-  // (its partial output is removed and the others are still unpacked).
+  // (its partial output is removed, it is counted in LastLoad.unwrittenFiles
+  // and the others are still unpacked).
   bool BindImageExplode();
   void BindImageDeleteGzFile();
   void BindImageDeleteNonGzFile();
@@ -254,6 +258,9 @@ class TJwwObjectStore {
 
 class TJwwData : public TJwwObjectStore {
  public:
+  // The versions read and written.
+  static constexpr int32_t kMinVersion = 220;
+  static constexpr int32_t kMaxVersion = 700;
   TEntJwwHeader Enthd;
   std::array<TEntJwwLayer, 256> EntLay{};  // index group * 16 + layer
   std::array<TEntJwwColorNo, 10> EntCol{};

@@ -28,9 +28,6 @@ using jwwdraw::Counted;
 using jwwwrite::PutText;
 using jwwwrite::TWriteError;
 
-constexpr int32_t kMinVersion = 220;
-constexpr int32_t kMaxVersion = 700;
-
 // A carried file in the image folder, sized once before the count is written
 // and opened again only while it is copied, so that no more than one carried
 // file is open at a time whatever their number.

@@ -2,9 +2,13 @@
 
 #include "platform/TextCase.h"
 
+#include <cerrno>
 #include <chrono>
-#include <fstream>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zv {
 namespace fs = std::filesystem;
@@ -156,21 +160,24 @@ std::u16string ChangeFileExt(std::u16string_view path, std::u16string_view ext) 
   return out;
 }
 
+// Opened without waiting (a pipe would block the open) and read only when
+// it is a plain file: a folder opens, but has no bytes to read.
 bool ReadFileBytes(std::u16string_view path, std::vector<uint8_t>& out) {
   out.clear();
-  if (!FileExists(path)) return false;  // a folder opens, but has no bytes to read
-  std::ifstream in(ToPath(path), std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0) return false;
-  in.seekg(0, std::ios::beg);
-  out.resize(static_cast<size_t>(size));
-  if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
-    out.clear();
-    return false;
+  const int fd = ::open(ToPath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) out.resize(static_cast<size_t>(st.st_size));
+  for (size_t at = 0; ok && at < out.size();) {
+    const ssize_t n = ::read(fd, out.data() + at, out.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    at += ok ? static_cast<size_t>(n) : 0;
   }
-  return true;
+  ::close(fd);
+  if (!ok) out.clear();
+  return ok;
 }
 
 bool FileExists(std::u16string_view path) {

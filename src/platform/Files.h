@@ -37,8 +37,8 @@ std::u16string ExtractFileName(std::u16string_view path);
 std::u16string ExtractFileExt(std::u16string_view path);
 std::u16string ChangeFileExt(std::u16string_view path, std::u16string_view ext);
 
-// Reads the whole file into out. False when it cannot be opened or read;
-// out is then empty.
+// Reads the whole file into out. False when it cannot be opened or read,
+// or is no plain file (a pipe is never waited on); out is then empty.
 bool ReadFileBytes(std::u16string_view path, std::vector<uint8_t>& out);
 bool FileExists(std::u16string_view path);
 bool DirectoryExists(std::u16string_view path);

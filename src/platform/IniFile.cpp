@@ -1,10 +1,10 @@
 #include "platform/IniFile.h"
 
 #include "platform/Files.h"
+#include "platform/SafeFile.h"
 #include "platform/TextCase.h"
 
 #include <charconv>
-#include <fstream>
 
 namespace zv {
 
@@ -115,11 +115,7 @@ std::string MemIniFile::GetText() const {
 
 bool MemIniFile::UpdateFile() const {
   const std::string text = GetText();
-  std::ofstream out(ToPath(fileName_), std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  return !out.fail();
+  return WriteFileBytes(fileName_, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
 std::optional<size_t> MemIniFile::SectionIndex(std::u16string_view name) const {

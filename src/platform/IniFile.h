@@ -18,14 +18,17 @@ namespace zv {
 class MemIniFile {
  public:
   MemIniFile() = default;
-  // Reads the file; a missing or unreadable file reads as empty.
+  // Reads the file; a missing or unreadable file, or one that is no plain
+  // file, reads as empty.
   explicit MemIniFile(std::u16string fileName);
 
   const std::u16string& FileName() const { return fileName_; }
 
   void SetText(std::string_view utf8);
   std::string GetText() const;
-  // Writes the whole file; false when it cannot be written completely.
+  // Replaces the whole file as the drawings are saved: a failed write leaves
+  // the previous file whole, and a path that is no plain file is refused.
+  // False then.
   bool UpdateFile() const;
 
   // The value of a key, or nothing when the section or the key is missing.

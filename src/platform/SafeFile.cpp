@@ -3,12 +3,14 @@
 #include "platform/Files.h"
 
 #include <cerrno>
+#include <csignal>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,16 +49,44 @@ mode_t Umask() {
   return mask;
 }
 
-// The mode the written file gets: the target's, or for a new file what the
-// umask leaves of 0666. Nothing when an existing target may not be replaced:
-// it is no plain file, or this user may not write it.
-std::optional<mode_t> ModeFor(const std::string& target) {
+// What the written file takes over from the file it replaces.
+struct Inherited {
+  mode_t mode;
+  std::optional<std::pair<uid_t, gid_t>> owner;  // none for a new file
+};
+
+// The target's mode and owner, or for a new file the mode the umask leaves
+// of 0666. Nothing when an existing target may not be replaced: it is no
+// plain file, or this user may not write it.
+std::optional<Inherited> InheritedFrom(const std::string& target) {
   struct stat st {};
-  if (::stat(target.c_str(), &st) != 0)
-    return errno == ENOENT ? std::optional<mode_t>(0666 & ~Umask()) : std::nullopt;
+  if (::stat(target.c_str(), &st) != 0) {
+    if (errno != ENOENT) return std::nullopt;
+    return Inherited{static_cast<mode_t>(0666 & ~Umask()), std::nullopt};
+  }
   if (!S_ISREG(st.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
     return std::nullopt;
-  return st.st_mode & 07777;
+  return Inherited{static_cast<mode_t>(st.st_mode & 07777), std::pair{st.st_uid, st.st_gid}};
+}
+
+// The owner and group of the replaced file where the system allows it; an
+// ordinary user keeps at least the group when they belong to it. Before
+// the mode is set, since a change of owner may clear set-id bits.
+void KeepOwner(int fd, const Inherited& from) {
+  if (!from.owner) return;
+  const auto [uid, gid] = *from.owner;
+  if (::fchown(fd, uid, gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), gid);
+}
+
+// Makes the rename itself durable. Some file systems cannot sync a folder;
+// the file is in place by then, so that is no failure.
+void SyncFolderOf(const std::string& target) {
+  const auto slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
 }
 
 // A fresh file of mode 0600 beside the target, under a short name of its
@@ -86,7 +116,7 @@ bool WriteAll(int fd, const uint8_t* p, size_t n, uint64_t at) {
 
 TSafeFileWriter::TSafeFileWriter(std::u16string_view target)
     : target_(FinalTarget(ToPath(target))) {
-  if (target_.empty() || !ModeFor(target_)) return;
+  if (target_.empty() || !InheritedFrom(target_)) return;
   std::string temp;
   fd_ = CreateTemp(target_, temp);
   ok_ = fd_ >= 0;
@@ -129,8 +159,9 @@ void TSafeFileWriter::Fail() { ok_ = false; }
 bool TSafeFileWriter::Commit() {
   if (done_) return false;
   bool good = ok_ && FlushBuffer();
-  const std::optional<mode_t> mode = good ? ModeFor(target_) : std::nullopt;
-  good = good && mode && ::fchmod(fd_, *mode) == 0;
+  const std::optional<Inherited> from = good ? InheritedFrom(target_) : std::nullopt;
+  if (from) KeepOwner(fd_, *from);
+  good = good && from && ::fchmod(fd_, from->mode) == 0;
   good = good && !FileFaults.failFlush && ::fsync(fd_) == 0;
   if (fd_ >= 0) {
     const bool closed = ::close(fd_) == 0 && !FileFaults.failClose;
@@ -144,6 +175,7 @@ bool TSafeFileWriter::Commit() {
     return false;
   }
   done_ = true;
+  SyncFolderOf(target_);
   return true;
 }
 
@@ -154,6 +186,8 @@ void TSafeFileWriter::Abandon() {
   ok_ = false;
   done_ = true;
 }
+
+void FailWritesPastLimits() { std::signal(SIGXFSZ, SIG_IGN); }
 
 bool WriteFileBytes(std::u16string_view target, std::span<const uint8_t> bytes) {
   TSafeFileWriter w(target);

@@ -1,7 +1,9 @@
 // Writing a file so that the file it replaces is never lost: the bytes go to
 // a fresh temporary file (mode 0600, a short name of its own) in the
 // target's folder, which Commit gives the target's mode (for a new file the
-// mode the umask gives), flushes, closes and renames over the target. Until
+// mode the umask gives) and, where the system allows, its owner and group,
+// flushes, closes and renames over the target, then syncs the folder. The
+// saved file is a new file: other hard links keep the old content. Until
 // Commit succeeds the target is untouched; a writer that fails, or is
 // destroyed uncommitted, removes its temporary file. A target that is a
 // symbolic link stays one: the file it points to is replaced, in that file's
@@ -56,6 +58,10 @@ class TSafeFileWriter {
 // Writes a whole file through a TSafeFileWriter; false (the target as it
 // was) on any failure.
 bool WriteFileBytes(std::u16string_view target, std::span<const uint8_t> bytes);
+
+// Makes a write beyond the file-size limit fail with an error, which the
+// writers report and clean up after, rather than end the process.
+void FailWritesPastLimits();
 
 // Faults injected into every TSafeFileWriter, for tests of the writers'
 // failure paths. A negative byte position injects nothing.

@@ -10,7 +10,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QtDebug>
 
 namespace zv {
 
@@ -18,6 +17,14 @@ namespace {
 
 const QString kPartialLoad =
     QStringLiteral("メモリオーバー又はファイルが欠損しています。途中までのデータを開きます。");
+
+// Carried files of a load that could not be written or unpacked: how many,
+// and the first of them.
+QString UnwrittenText(const TJwwLoadStatus& load) {
+  return QStringLiteral("同梱ファイル %1 個を書き出せませんでした（最初のファイル: %2）。画像なしで開きます。")
+      .arg(load.unwrittenFiles)
+      .arg(QString::fromStdU16String(load.firstUnwritten));
+}
 
 // Runs the dialog; the chosen file, or nothing when the user cancels.
 std::optional<QString> RunDialog(QFileDialog& dialog) {
@@ -118,11 +125,11 @@ void TForm1::Disp(int n, const std::u16string& fn) {
   JwwDataFree(doc);
   if (!doc.FileIn(fn)) Message(kPartialLoad);
   if (closed_) return;  // the window was closed while the message was up
-  // A carried file that cannot be unpacked is left out; the drawing is
-  // shown without its image.
-  if (!doc.BindImageExplode())
-    qWarning().noquote() << "zemlovar: a file carried in" << QString::fromStdU16String(fn)
-                         << "could not be unpacked";
+  // A carried file that cannot be written or unpacked is left out and said
+  // once; the drawing is shown without its image.
+  doc.BindImageExplode();
+  if (doc.LastLoad.unwrittenFiles > 0) Message(UnwrittenText(doc.LastLoad));
+  if (closed_) return;
   JwwFileColorSet(doc);
   JwwFileLtypeSet(doc);
   doc.SetGAttLayer();

@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/Files.h"
+#include "platform/SafeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,16 @@ TEST_F(MemIniFileOnDisk, RewritesTheWholeFileAndReportsAFailedWrite) {
   std::ifstream in(dir_ / "z.ini", std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(text, "[Form]\nF1_X=5\nF1_Y=6\n\n");
+
+  // A write that fails half-way leaves the previous file whole.
+  ini.WriteString(u"Disp", u"Opa1", u"0.25");
+  FileFaults.failWriteAtByte = 10;
+  const bool written = ini.UpdateFile();
+  FileFaults = {};
+  EXPECT_FALSE(written);
+  std::ifstream again(dir_ / "z.ini", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), text);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 
   fs::create_directory(dir_ / "adir");
   EXPECT_FALSE(MemIniFile(Path("adir")).UpdateFile());

@@ -88,7 +88,7 @@ void JwsToolsTest::savesAPartThroughTheJwsWriter() {
   QCOMPARE(info["format"].toString(), QStringLiteral("JWS"));
   QCOMPARE(info["version"].toInt(), 351);
   QCOMPARE(info["EntLineN"].toInt(), 1);
-  QCOMPARE(save({dir.File("部品 A.JWS"), dir.File("bad.jws"), "--version", "701"}), 1);
+  QCOMPARE(save({dir.File("部品 A.JWS"), dir.File("bad.jws"), "--version", "701"}), 2);  // no such version
   QVERIFY(!dir.Exists("bad.jws"));
 }
 

@@ -260,7 +260,11 @@ void LoadingTest::damagedCarriedFileDoesNotStopTheLoad() {
   b.carried(u"good.png.gz", zv::test::GzipBytes(std::vector<uint8_t>(10, 1)));
   Viewer v;
   v.Choose(1, v.Save("damaged.jww", b));
-  QVERIFY(v.messages.isEmpty());
+  // Said once, with the count and the first file.
+  QCOMPARE(v.messages.size(), 1);
+  QVERIFY2(v.messages.front().contains(QStringLiteral("1 個")) &&
+               v.messages.front().contains(QStringLiteral("bad.png.gz")),
+           qPrintable(v.messages.front()));
   QCOMPARE(zv::GAtt->GetAttrColcol(1), 0xFFFF0000u);  // the load went on to the pens
   QVERIFY(v.Status().startsWith(QStringLiteral("描画完了：")));
   QVERIFY(!v.dir.Exists("TEMP1/bad.png"));

@@ -1,18 +1,24 @@
-// The tools touch the files they are named and no others, and report what
-// they could not do. Each row runs one tool in a fresh folder (under a
-// file-size limit, or as an ordinary user, where the row says so: as root
-// the tool runs as nobody), with its arguments as raw bytes, and compares
-// the exit status, what the tool said and every entry of the folder
-// afterwards: contents, mode, links. The temporary folder the tool is given
-// must be empty afterwards.
+// The tools and the window touch the files they are named and no others,
+// never lose a user's file, and report what they could not do. Each row
+// runs one tool in a fresh folder (under a file-size limit, or as an
+// ordinary user, where the row says so: as root the tool runs as nobody),
+// with its arguments as raw bytes, and compares the exit status, what the
+// tool said and every entry of the folder afterwards: contents, mode,
+// links, pipes, an owner other than the test's. The temporary folder the
+// tool is given must be empty afterwards. A window row runs the program
+// from a copy in that folder (its settings file beside it) and closes it
+// with SIGTERM once it has started.
 // First: the builder has a member named emit, which Qt's headers define away.
 #include "support/JwsBuilder.h"
 #include "support/TempDir.h"
 
 #include <QtTest>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <thread>
 #include <iterator>
 #include <map>
 #include <string>
@@ -23,6 +29,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,7 +40,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr rlim_t kSizeLimit = 512;  // bytes; every output of the rows is larger
+constexpr rlim_t kBelowImage = 100 << 10;  // below the carried image, above the pictures
 constexpr uid_t kNobody = 65534;
+constexpr auto kWindowStart = std::chrono::seconds(30);
 
 // Two names in Shift-JIS bytes, no UTF-8, differing in their first byte.
 const std::string kSjis1 = "\x90}\x96\xca.jww";
@@ -43,20 +52,26 @@ const std::string kNamesake = "\xEF\xBF\xBD" "e.jww";
 const std::string kLongName = std::string(246, 'n') + ".jww";  // 250 bytes
 
 // A folder's entries: name (relative, as bytes) -> "TAG MODE" for a file,
-// where TAG names its contents, or "-> TARGET" for a symbolic link.
+// where TAG names its contents ("png" any PNG picture not tagged otherwise),
+// followed by " nobody" for a file of nobody:nogroup; "-> TARGET" for a
+// symbolic link; "fifo" for a named pipe.
 using Folder = std::map<std::string, std::string>;
 
 struct ToolCase {
   const char* what;
-  std::vector<std::string> args;  // the tool, then its arguments
+  std::vector<std::string> args;  // the tool ("zemlovar": the window), then its arguments
   Folder before;
   Folder after;
   int exit = 0;
-  std::string said = {};  // the tool's one line on stderr holds this; "" when silent
+  std::string said = {};  // each line the tool said on stderr holds this; "" when silent
   std::string printed = {};
-  bool limited = false;       // run under the file-size limit
-  bool unprivileged = false;  // run as an ordinary user
+  std::optional<rlim_t> limit = {};  // run under this file-size limit
+  bool unprivileged = false;         // run as an ordinary user
+  int times = 1;                     // lines said
+  bool asRoot = false;               // skipped when the test is not run as root
 };
+
+bool IsWindow(const ToolCase& c) { return c.args[0] == "zemlovar"; }
 
 const std::vector<ToolCase>& Cases() {
   static const std::vector<ToolCase> cases = {
@@ -90,17 +105,17 @@ const std::vector<ToolCase>& Cases() {
        {"zv-save", "a.jww", "t.jww"},
        {{"a.jww", "A 0644"}, {"t.jww", "old 0644"}},
        {{"a.jww", "A 0644"}, {"t.jww", "old 0644"}},
-       1, "File I/O Error", {}, true},
+       1, "File I/O Error", {}, kSizeLimit},
       {"zv-render past the file-size limit",
        {"zv-render", "a.jww", "t.png"},
-       {{"a.jww", "A 0644"}, {"t.png", "old 0644"}},
-       {{"a.jww", "A 0644"}, {"t.png", "old 0644"}},
-       1, "cannot write t.png", {}, true},
+       {{"a.jww", "A 0644"}, {"t.png", "oldpng 0644"}},
+       {{"a.jww", "A 0644"}, {"t.png", "oldpng 0644"}},
+       1, "cannot write t.png", {}, kSizeLimit},
       {"zv-gen past the file-size limit",
        {"zv-gen", "plan", "200", "t.jww"},
        {{"t.jww", "old 0644"}},
        {{"t.jww", "old 0644"}},
-       1, "cannot write t.jww", {}, true},
+       1, "cannot write t.jww", {}, kSizeLimit},
       {"zv-info takes a JWS part of an unknown version for a JWS part",
        {"zv-info", "v.jws"},
        {{"v.jws", "V229 0644"}},
@@ -116,6 +131,64 @@ const std::vector<ToolCase>& Cases() {
        {{"v.jws", "V229 0644"}},
        {{"v.jws", "V229 0644"}},
        2, "cannot read: JWS-Version Error"},
+  };
+  return cases;
+}
+
+// A user's files are never lost: what zv-render writes over, the window's
+// settings file, a picture drawn without what could not be unpacked, owners.
+const std::vector<ToolCase>& UserFileCases() {
+  static const std::vector<ToolCase> cases = {
+      {.what = "zv-render with OUT forgotten leaves the second drawing",
+       .args = {"zv-render", "a.jww", "b.jww"},
+       .before = {{"a.jww", "A 0644"}, {"b.jww", "B 0644"}},
+       .after = {{"a.jww", "A 0644"}, {"b.jww", "B 0644"}},
+       .exit = 2, .said = "b.jww exists and is not a PNG picture"},
+      {.what = "zv-render over its own input",
+       .args = {"zv-render", "a.jww", "a.jww"},
+       .before = {{"a.jww", "A 0644"}},
+       .after = {{"a.jww", "A 0644"}},
+       .exit = 2, .said = "a.jww exists and is not a PNG picture"},
+      {.what = "zv-render over a text file",
+       .args = {"zv-render", "a.jww", "notes.txt"},
+       .before = {{"a.jww", "A 0644"}, {"notes.txt", "text 0644"}},
+       .after = {{"a.jww", "A 0644"}, {"notes.txt", "text 0644"}},
+       .exit = 2, .said = "notes.txt exists and is not a PNG picture"},
+      {.what = "zv-render over an old picture replaces it",
+       .args = {"zv-render", "a.jww", "t.png"},
+       .before = {{"a.jww", "A 0644"}, {"t.png", "oldpng 0644"}},
+       .after = {{"a.jww", "A 0644"}, {"t.png", "png 0644"}}},
+      {.what = "zv-render says a picture without its carried image is incomplete",
+       .args = {"zv-render", "c.jww", "t.png", "--size", "200x100"},
+       .before = {{"c.jww", "C 0644"}},
+       .after = {{"c.jww", "C 0644"}, {"t.png", "png 0644"}},
+       .exit = 3, .said = "1 carried file of c.jww could not be written or unpacked (first: big.png)",
+       .limit = kBelowImage},
+      {.what = "zv-render says a picture of a drawing that stopped early is incomplete",
+       .args = {"zv-render", "cut.jww", "t.png", "--size", "200x100"},
+       .before = {{"cut.jww", "cut 0644"}},
+       .after = {{"cut.jww", "cut 0644"}, {"t.png", "png 0644"}},
+       .exit = 3, .said = "cut.jww is damaged"},
+      {.what = "the window neither waits on nor replaces a settings file that is a pipe",
+       .args = {"zemlovar"},
+       .before = {{"zemlovar.ini", "fifo"}},
+       .after = {{"zemlovar.ini", "fifo"}},
+       .said = "cannot write the settings file", .times = 2},
+      {.what = "the window keeps its settings file whole when it cannot write",
+       .args = {"zemlovar"},
+       .before = {{"zemlovar.ini", "ini 0644"}},
+       .after = {{"zemlovar.ini", "ini 0644"}},
+       .said = "cannot write the settings file", .limit = 0, .times = 2},
+      {.what = "a file saved over keeps its owner and group",
+       .args = {"zv-save", "a.jww", "t.jww"},
+       .before = {{"a.jww", "A 0644"}, {"t.jww", "old 0640 nobody"}},
+       .after = {{"a.jww", "A 0644"}, {"t.jww", "RA 0640 nobody"}},
+       .asRoot = true},
+      {.what = "zv-save takes a version no format has for a usage error",
+       .args = {"zv-save", "a.jww", "t.jww", "--version", "999"},
+       .before = {{"a.jww", "A 0644"}},
+       .after = {{"a.jww", "A 0644"}},
+       .exit = 2, .said = "version 999 is no version of this format"},
   };
   return cases;
 }
@@ -139,9 +212,12 @@ std::map<std::string, std::string>& Contents() {
   return contents;
 }
 
+const std::string kPngSignature = "\x89PNG\r\n\x1a\n";
+
 std::string TagOf(const std::string& bytes) {
   for (const auto& [tag, known] : Contents())
     if (known == bytes) return tag;
+  if (bytes.starts_with(kPngSignature)) return "png";
   return std::to_string(bytes.size()) + " other bytes";
 }
 
@@ -157,8 +233,11 @@ Folder Describe(const fs::path& dir) {
     ::lstat(it->path().c_str(), &st);
     if (S_ISLNK(st.st_mode))
       out[name] = "-> " + fs::read_symlink(it->path()).native();
+    else if (S_ISFIFO(st.st_mode))
+      out[name] = "fifo";
     else if (!S_ISDIR(st.st_mode))
-      out[name] = TagOf(Slurp(it->path())) + " " + Octal(st.st_mode & 07777);
+      out[name] = TagOf(Slurp(it->path())) + " " + Octal(st.st_mode & 07777) +
+                  (st.st_uid == kNobody && st.st_gid == kNobody ? " nobody" : "");
   }
   return out;
 }
@@ -171,9 +250,14 @@ void Make(const fs::path& dir, const Folder& folder) {
       fs::create_symlink(what.substr(3), p);
       continue;
     }
+    if (what == "fifo") {
+      ::mkfifo(p.c_str(), 0644);
+      continue;
+    }
     const size_t space = what.find(' ');
     Spit(p, Contents().at(what.substr(0, space)));
     ::chmod(p.c_str(), static_cast<mode_t>(std::stoul(what.substr(space + 1), nullptr, 8)));
+    if (what.ends_with(" nobody")) (void)::chown(p.c_str(), kNobody, kNobody);
   }
 }
 
@@ -217,17 +301,20 @@ struct Outcome {
 };
 
 // The environment of the tool: this one with its own temporary and runtime
-// folders; no leak check for a tool run as another user.
+// folders and no screen; no leak check for a tool run as another user.
 std::vector<std::string> Environment(const Places& at, bool otherUser) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string_view v(*e);
-    if (v.starts_with("TMPDIR=") || v.starts_with("XDG_RUNTIME_DIR=")) continue;
+    if (v.starts_with("TMPDIR=") || v.starts_with("XDG_RUNTIME_DIR=") ||
+        v.starts_with("QT_QPA_PLATFORM="))
+      continue;
     if (otherUser && (v.starts_with("ASAN_OPTIONS=") || v.starts_with("LSAN_OPTIONS="))) continue;
     env.emplace_back(v);
   }
   env.push_back("TMPDIR=" + at.tmp.native());
   env.push_back("XDG_RUNTIME_DIR=" + at.run.native());
+  env.push_back("QT_QPA_PLATFORM=offscreen");
   if (otherUser) env.push_back("ASAN_OPTIONS=detect_leaks=0");
   return env;
 }
@@ -260,28 +347,50 @@ void Drain(int outFd, int errFd, Outcome& o) {
   }
 }
 
+// The window has started (its signal handlers are in place) once it has
+// made its image folders; it is then closed the normal way, or ended when
+// it never gets there.
+bool Ended(pid_t pid) {  // without collecting its status
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+         info.si_pid != 0;
+}
+
+void CloseWindow(pid_t pid, const Places& at) {
+  const auto until = std::chrono::steady_clock::now() + kWindowStart;
+  while (!fs::is_directory(at.work / "TEMP2") && std::chrono::steady_clock::now() < until &&
+         !Ended(pid))
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ::kill(pid, fs::is_directory(at.work / "TEMP2") ? SIGTERM : SIGKILL);
+}
+
+// The program a row runs: the tool, a copy an unprivileged user may run,
+// or the window's copy in the row's folder.
+fs::path ProgramFor(const ToolCase& c, const Places& at, bool asNobody) {
+  const fs::path tool = ToolPath(c.args[0]);
+  if (!asNobody && !IsWindow(c)) return tool;
+  const fs::path copy = (IsWindow(c) ? at.work : at.bin) / c.args[0];
+  fs::copy_file(tool, copy, fs::copy_options::overwrite_existing);
+  return copy;
+}
+
 Outcome Run(const ToolCase& c, const Places& at) {
   const bool asNobody = c.unprivileged && ::geteuid() == 0;
-  fs::path tool = ToolPath(c.args[0]);
-  if (asNobody) {  // the build folder may be closed to other users
-    fs::copy_file(tool, at.bin / c.args[0], fs::copy_options::overwrite_existing);
-    tool = at.bin / c.args[0];
-  }
   std::vector<std::string> args = c.args;
-  args[0] = tool.native();
+  args[0] = ProgramFor(c, at, asNobody).native();
   std::vector<std::string> env = Environment(at, asNobody);
   std::vector<char*> argv = Pointers(args), envp = Pointers(env);
   int out[2], err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
+  const rlimit limit{c.limit.value_or(RLIM_INFINITY), c.limit.value_or(RLIM_INFINITY)};
   const pid_t pid = ::fork();
   if (pid == 0) {  // only async-signal-safe calls from here to exec
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     for (const int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
     ::umask(022);
-    const rlimit limit{kSizeLimit, kSizeLimit};
     const bool ready = ::chdir(at.work.c_str()) == 0 &&
-                       (!c.limited || ::setrlimit(RLIMIT_FSIZE, &limit) == 0) &&
+                       (!c.limit || ::setrlimit(RLIMIT_FSIZE, &limit) == 0) &&
                        (!asNobody || (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 &&
                                       ::setuid(kNobody) == 0));
     if (ready) ::execve(argv[0], argv.data(), envp.data());
@@ -289,11 +398,13 @@ Outcome Run(const ToolCase& c, const Places& at) {
   }
   ::close(out[1]);
   ::close(err[1]);
+  if (IsWindow(c) && pid > 0) CloseWindow(pid, at);
   Outcome o;
   Drain(out[0], err[0], o);
   int status = 0;
   if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
     o.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (IsWindow(c)) fs::remove(args[0]);
   return o;
 }
 
@@ -312,26 +423,39 @@ QStringList ToolLines(const std::string& err, const std::string& tool) {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(const ToolCase*)
+
 class ToolFilesTest : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase();
   void touchesTheFileNamedOnly_data();
   void touchesTheFileNamedOnly();
+  void neverLosesAUsersFile_data();
+  void neverLosesAUsersFile();
 };
 
 // The drawings the rows use, and what zv-save writes of them.
 void ToolFilesTest::initTestCase() {
-  for (const char* tool : {"zv-save", "zv-info", "zv-render", "zv-gen"})
+  for (const char* tool : {"zv-save", "zv-info", "zv-render", "zv-gen", "zemlovar"})
     if (!fs::exists(ToolPath(tool))) QSKIP("the tools are not built");
   zv::test::JwwBuilder a(600), b(600);
   a.line({.att = {}, .end_x = 10});
   b.line({.att = {}, .end_x = 20}).line({.att = {}, .end_y = 30});
+  zv::test::JwwBuilder c(700);  // carries an image larger than kBelowImage
+  c.line({.att = {}, .end_x = 10}).carried(u"big.png", std::vector<uint8_t>(200 << 10, 0x42));
   zv::test::JwsBuilder part(600);
   part.header.hd.jwVer = 229;
   auto& contents = Contents();
-  contents = {{"old", "old"}, {"A", Bytes(a.build())}, {"B", Bytes(b.build())},
-              {"V229", Bytes(part.build())}};
+  contents = {{"old", "old"},
+              {"A", Bytes(a.build())},
+              {"B", Bytes(b.build())},
+              {"C", Bytes(c.build())},
+              {"cut", Bytes(a.build()).substr(0, a.build().size() - 8)},
+              {"V229", Bytes(part.build())},
+              {"oldpng", kPngSignature + "an old picture"},
+              {"text", "notes\n"},
+              {"ini", "[Form]\nF1_X=40\nF1_Y=30\n\n[Disp]\nOpa1=0.25\n\n"}};
   for (const char* tag : {"A", "B"}) {
     Places at;
     Make(at.work, {{"in.jww", std::string(tag) + " 0644"}});
@@ -343,30 +467,42 @@ void ToolFilesTest::initTestCase() {
   }
 }
 
-void ToolFilesTest::touchesTheFileNamedOnly_data() {
-  QTest::addColumn<int>("row");
-  for (size_t i = 0; i < Cases().size(); ++i)
-    QTest::newRow(Cases()[i].what) << static_cast<int>(i);
+namespace {
+
+void AddRows(const std::vector<ToolCase>& cases) {
+  QTest::addColumn<const ToolCase*>("row");
+  for (const ToolCase& c : cases) QTest::newRow(c.what) << &c;
 }
 
-void ToolFilesTest::touchesTheFileNamedOnly() {
-  QFETCH(int, row);
-  const ToolCase& c = Cases()[static_cast<size_t>(row)];
+void Check(const ToolCase& c) {
+  if (c.asRoot && ::geteuid() != 0) QSKIP("needs root: it saves over a file of another user");
   Places at;
   Make(at.work, c.before);
   const Outcome o = Run(c, at);
   QCOMPARE(o.exit, c.exit);
   const QStringList said = ToolLines(o.err, c.args[0]);
-  if (c.said.empty()) {
-    QCOMPARE(said, QStringList());
-  } else {
-    QCOMPARE(said.size(), 1);
-    QVERIFY2(said.front().contains(Shown(c.said)), qPrintable(said.front()));
-  }
+  QCOMPARE(said.size(), c.said.empty() ? 0 : c.times);
+  for (const QString& line : said) QVERIFY2(line.contains(Shown(c.said)), qPrintable(line));
   QVERIFY2(o.out.find(c.printed) != std::string::npos, o.out.c_str());
   QCOMPARE(Shown(Describe(at.work)), Shown(c.after));
   QCOMPARE(Shown(Describe(at.tmp)), QStringList());
   QVERIFY2(fs::is_empty(at.tmp), "a folder is left in the temporary folder");
+}
+
+}  // namespace
+
+void ToolFilesTest::touchesTheFileNamedOnly_data() { AddRows(Cases()); }
+
+void ToolFilesTest::touchesTheFileNamedOnly() {
+  QFETCH(const ToolCase*, row);
+  Check(*row);
+}
+
+void ToolFilesTest::neverLosesAUsersFile_data() { AddRows(UserFileCases()); }
+
+void ToolFilesTest::neverLosesAUsersFile() {
+  QFETCH(const ToolCase*, row);
+  Check(*row);
 }
 
 QTEST_MAIN(ToolFilesTest)

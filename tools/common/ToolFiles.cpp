@@ -3,13 +3,10 @@
 #include "platform/Files.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 
 namespace zv::tools {
-
-void FailWritesPastLimits() { std::signal(SIGXFSZ, SIG_IGN); }
 
 namespace {
 

@@ -1,6 +1,5 @@
 // What the command-line tools share about files: the format a file's first
-// bytes name, a temporary folder for the files a drawing carries, and writes
-// that fail, instead of ending the process, past the file-size limit.
+// bytes name and a temporary folder for the files a drawing carries.
 // File names from the command line are taken byte for byte (FromNativeName).
 #pragma once
 
@@ -11,10 +10,6 @@
 #include <string_view>
 
 namespace zv::tools {
-
-// Makes a write beyond the file-size limit fail with an error, which the
-// writers report and clean up after, rather than end the process.
-void FailWritesPastLimits();
 
 enum class FileFormat { Unknown, Jww, Jws, Jwc, Jwk };
 
