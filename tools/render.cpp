@@ -139,7 +139,8 @@ struct Drawing {
   Kind kind = Kind::Unknown;
   Drawing() {
     jww.BindImageFolder = jws.BindImageFolder = images.folder();
-    jww.BindImageExp = jww.BindImageExr = !jww.BindImageFolder.empty();
+    jww.BindImageExp = !jww.BindImageFolder.empty();
+    jww.BindImageExr = true;  // without a folder, what is carried is still counted
   }
   ~Drawing() {
     jww.BindImageDeleteGzFile();
