@@ -45,19 +45,17 @@
 #include <QImage>
 #include <QLocale>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -319,15 +317,12 @@ int Render(const Options& o) {
 }
 
 // Whether an existing OUT is a PNG picture (an empty file counts as one).
-// Opened without waiting, so that a pipe never blocks; anything that is no
-// plain file is no picture.
-bool IsPngOrEmpty(int fd) {
-  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  unsigned char head[sizeof kSignature] = {};
-  return st.st_size == 0 ||
-         (::read(fd, head, sizeof head) == sizeof head && std::memcmp(head, kSignature, sizeof head) == 0);
+// Anything that is no plain file is no picture, and is never opened.
+bool IsPngOrEmpty(const std::string& out) {
+  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> head;
+  return zv::ReadFileHead(zv::FromNativeName(out), sizeof kSignature, head) &&
+         (head.empty() || std::equal(head.begin(), head.end(), kSignature, std::end(kSignature)));
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -340,11 +335,9 @@ bool SameFile(const std::string& a, const std::string& b) {
 // only when it is a PNG picture and none of the inputs (links followed).
 // False (and said) otherwise.
 bool OutMayBeReplaced(const Options& o) {
-  const int fd = ::open(o.out.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) return true;  // a new file
-  const bool png = fd >= 0 && IsPngOrEmpty(fd);
-  if (fd >= 0) ::close(fd);
-  const char* why = png ? nullptr : "exists and is not a PNG picture";
+  struct stat st {};
+  if (::stat(o.out.c_str(), &st) != 0 && errno == ENOENT) return true;  // a new file
+  const char* why = IsPngOrEmpty(o.out) ? nullptr : "exists and is not a PNG picture";
   for (int n = 0; n < o.count && !why; ++n)
     if (SameFile(o.out, o.layers[n].in)) why = "is also an input";
   if (!why) return true;

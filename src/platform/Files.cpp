@@ -2,7 +2,9 @@
 
 #include "platform/TextCase.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <system_error>
 
@@ -160,15 +162,20 @@ std::u16string ChangeFileExt(std::u16string_view path, std::u16string_view ext) 
   return out;
 }
 
-// Opened without waiting (a pipe would block the open) and read only when
-// it is a plain file: a folder opens, but has no bytes to read.
-bool ReadFileBytes(std::u16string_view path, std::vector<uint8_t>& out) {
+namespace {
+
+// Up to limit bytes from the start of a plain file. Anything else (a pipe,
+// a device, a folder) is never opened, and the file is opened without
+// waiting, so that one swapped in meanwhile cannot block either.
+bool ReadPlainFile(std::u16string_view path, size_t limit, std::vector<uint8_t>& out) {
   out.clear();
-  const int fd = ::open(ToPath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  const fs::path p = ToPath(path);
   struct stat st {};
+  if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) out.resize(static_cast<size_t>(st.st_size));
+  if (ok) out.resize(std::min(limit, static_cast<size_t>(st.st_size)));
   for (size_t at = 0; ok && at < out.size();) {
     const ssize_t n = ::read(fd, out.data() + at, out.size() - at);
     if (n < 0 && errno == EINTR) continue;
@@ -178,6 +185,16 @@ bool ReadFileBytes(std::u16string_view path, std::vector<uint8_t>& out) {
   ::close(fd);
   if (!ok) out.clear();
   return ok;
+}
+
+}  // namespace
+
+bool ReadFileBytes(std::u16string_view path, std::vector<uint8_t>& out) {
+  return ReadPlainFile(path, SIZE_MAX, out);
+}
+
+bool ReadFileHead(std::u16string_view path, size_t n, std::vector<uint8_t>& out) {
+  return ReadPlainFile(path, n, out);
 }
 
 bool FileExists(std::u16string_view path) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
+#include <vector>
 
 namespace zv::tools {
 
@@ -32,12 +32,8 @@ FileFormat FormatOf(std::span<const uint8_t> bytes) {
 }
 
 FileFormat FormatOfFile(std::u16string_view path) {
-  if (!FileExists(path)) return FileFormat::Unknown;
-  std::ifstream in(ToPath(path), std::ios::binary);
-  char head[kLongest] = {};
-  in.read(head, sizeof head);
-  const auto n = static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0));
-  return FormatOf({reinterpret_cast<const uint8_t*>(head), n});
+  std::vector<uint8_t> head;
+  return ReadFileHead(path, kLongest, head) ? FormatOf(head) : FileFormat::Unknown;
 }
 
 TempFolder::TempFolder(std::string_view tool) {
