@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <chrono>
+#include <cstring>
+#include <exception>
+#include <utility>
 #include <system_error>
 
 #include <fcntl.h>
@@ -164,38 +167,80 @@ std::u16string ChangeFileExt(std::u16string_view path, std::u16string_view ext) 
 
 namespace {
 
-// Up to limit bytes from the start of a plain file. Anything else (a pipe,
-// a device, a folder) is never opened, and the file is opened without
-// waiting, so that one swapped in meanwhile cannot block either.
-bool ReadPlainFile(std::u16string_view path, size_t limit, std::vector<uint8_t>& out) {
+thread_local std::string lastReadFailure;
+
+bool ReadFailed(std::string why) {
+  lastReadFailure = std::move(why);
+  return false;
+}
+
+bool ReadFailedErrno() { return ReadFailed(std::strerror(errno)); }
+
+// The machine's memory; a file larger than it is never held, even where
+// the system would promise the allocation and fail only when it is used.
+uint64_t PhysicalMemory() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES), size = ::sysconf(_SC_PAGE_SIZE);
+  return pages > 0 && size > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(size)
+                               : UINT64_MAX;
+}
+
+// Room for n bytes in out; false (and said) when it cannot be had.
+bool SizeBuffer(std::vector<uint8_t>& out, uint64_t n) {
+  if (n > PhysicalMemory() || n > out.max_size()) return ReadFailed("too big to hold in memory");
+  try {
+    out.resize(static_cast<size_t>(n));
+  } catch (const std::exception&) {  // bad_alloc, length_error
+    return ReadFailed("too big to hold in memory");
+  }
+  return true;
+}
+
+bool ReadAll(int fd, std::vector<uint8_t>& out) {
+  for (size_t at = 0; at < out.size();) {
+    const ssize_t n = ::read(fd, out.data() + at, out.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return ReadFailedErrno();
+    if (n == 0) return ReadFailed("the file got shorter while it was read");
+    at += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Up to limit bytes from the start of a plain file, which may hold at most
+// maxSize bytes. Anything else (a pipe, a device, a folder) is never opened,
+// and the file is opened without waiting, so that one swapped in meanwhile
+// cannot block either.
+bool ReadPlainFile(std::u16string_view path, uint64_t limit, uint64_t maxSize,
+                   std::vector<uint8_t>& out) {
   out.clear();
   const fs::path p = ToPath(path);
   struct stat st {};
-  if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (p.empty()) return ReadFailed("no file has this name");
+  if (::stat(p.c_str(), &st) != 0) return ReadFailedErrno();
+  if (!S_ISREG(st.st_mode)) return ReadFailed("not a plain file");
   const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return ReadFailedErrno();
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) out.resize(std::min(limit, static_cast<size_t>(st.st_size)));
-  for (size_t at = 0; ok && at < out.size();) {
-    const ssize_t n = ::read(fd, out.data() + at, out.size() - at);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    at += ok ? static_cast<size_t>(n) : 0;
-  }
+  if (!ok) ReadFailed("not a plain file");
+  const auto size = static_cast<uint64_t>(st.st_size);
+  if (ok && size > maxSize) ok = ReadFailed("larger than " + std::to_string(maxSize) + " bytes");
+  ok = ok && SizeBuffer(out, std::min(limit, size)) && ReadAll(fd, out);
   ::close(fd);
-  if (!ok) out.clear();
+  if (!ok) out = {};
   return ok;
 }
 
 }  // namespace
 
-bool ReadFileBytes(std::u16string_view path, std::vector<uint8_t>& out) {
-  return ReadPlainFile(path, SIZE_MAX, out);
+bool ReadFileBytes(std::u16string_view path, std::vector<uint8_t>& out, uint64_t maxSize) {
+  return ReadPlainFile(path, UINT64_MAX, maxSize, out);
 }
 
 bool ReadFileHead(std::u16string_view path, size_t n, std::vector<uint8_t>& out) {
-  return ReadPlainFile(path, n, out);
+  return ReadPlainFile(path, n, UINT64_MAX, out);
 }
+
+std::string ReadFailure() { return lastReadFailure; }
 
 bool FileExists(std::u16string_view path) {
   std::error_code ec;

@@ -38,10 +38,14 @@ std::u16string ExtractFileExt(std::u16string_view path);
 std::u16string ChangeFileExt(std::u16string_view path, std::u16string_view ext);
 
 // Reads the whole file into out. False when it cannot be opened or read,
-// or is no plain file (a pipe is never waited on); out is then empty.
-bool ReadFileBytes(std::u16string_view path, std::vector<uint8_t>& out);
+// is no plain file (a pipe is never waited on), is larger than maxSize, or
+// needs more memory than can be had; out is then empty.
+bool ReadFileBytes(std::u16string_view path, std::vector<uint8_t>& out,
+                   uint64_t maxSize = UINT64_MAX);
 // The first n bytes of a plain file (fewer when it is shorter), the same way.
 bool ReadFileHead(std::u16string_view path, size_t n, std::vector<uint8_t>& out);
+// Why the last of these reads on this thread failed, in a few words.
+std::string ReadFailure();
 bool FileExists(std::u16string_view path);
 bool DirectoryExists(std::u16string_view path);
 bool DeleteFile(std::u16string_view path);

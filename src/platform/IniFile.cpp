@@ -73,7 +73,7 @@ std::optional<int32_t> ParseIniInteger(std::u16string_view s) {
 
 MemIniFile::MemIniFile(std::u16string fileName) : fileName_(std::move(fileName)) {
   std::vector<uint8_t> bytes;
-  if (ReadFileBytes(fileName_, bytes))
+  if (ReadFileBytes(fileName_, bytes, kMaxFileSize))
     SetText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
@@ -115,7 +115,8 @@ std::string MemIniFile::GetText() const {
 
 bool MemIniFile::UpdateFile() const {
   const std::string text = GetText();
-  return WriteFileBytes(fileName_, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+  return WriteFileBytesOrInPlace(
+      fileName_, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, kMaxFileSize);
 }
 
 std::optional<size_t> MemIniFile::SectionIndex(std::u16string_view name) const {

@@ -17,9 +17,13 @@ namespace zv {
 
 class MemIniFile {
  public:
+  // A settings file holds a few hundred short lines; a larger file is no
+  // settings file of ours and is not read.
+  static constexpr uint64_t kMaxFileSize = 16 << 20;
+
   MemIniFile() = default;
-  // Reads the file; a missing or unreadable file, or one that is no plain
-  // file, reads as empty.
+  // Reads the file; a missing or unreadable file, one that is no plain
+  // file, or one above kMaxFileSize reads as empty.
   explicit MemIniFile(std::u16string fileName);
 
   const std::u16string& FileName() const { return fileName_; }
@@ -28,7 +32,9 @@ class MemIniFile {
   std::string GetText() const;
   // Replaces the whole file as the drawings are saved: a failed write leaves
   // the previous file whole, and a path that is no plain file is refused.
-  // False then.
+  // False then. Where the file cannot be replaced by another (mounted over,
+  // another user's in a sticky folder, in a folder the user may not write),
+  // it is written in place, its old bytes put back on a failure.
   bool UpdateFile() const;
 
   // The value of a key, or nothing when the section or the key is missing.

@@ -1,6 +1,7 @@
 #include "platform/SafeFile.h"
 
 #include "platform/Files.h"
+#include "platform/TempCleanup.h"
 
 #include <cerrno>
 #include <csignal>
@@ -11,6 +12,8 @@
 #include <fstream>
 #include <optional>
 #include <utility>
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,10 +101,8 @@ int CreateTemp(const std::string& target, std::string& temp) {
   return ::mkostemps(temp.data(), 4, O_CLOEXEC);
 }
 
-// write(2) until every byte is out; false on an error or an injected fault.
-bool WriteAll(int fd, const uint8_t* p, size_t n, uint64_t at) {
-  const int64_t fault = FileFaults.failWriteAtByte;
-  if (fault >= 0 && static_cast<uint64_t>(fault) < at + n) return false;
+// write(2) until every byte is out; false on an error.
+bool WriteRaw(int fd, const uint8_t* p, size_t n) {
   while (n > 0) {
     const ssize_t k = ::write(fd, p, n);
     if (k < 0 && errno == EINTR) continue;
@@ -112,15 +113,63 @@ bool WriteAll(int fd, const uint8_t* p, size_t n, uint64_t at) {
   return true;
 }
 
+// The same, failing at an injected fault.
+bool WriteAll(int fd, const uint8_t* p, size_t n, uint64_t at) {
+  const int64_t fault = FileFaults.failWriteAtByte;
+  if (fault >= 0 && static_cast<uint64_t>(fault) < at + n) return false;
+  return WriteRaw(fd, p, n);
+}
+
+// All of a plain file of at most maxSize bytes, read through fd.
+bool ReadOld(int fd, uint64_t maxSize, std::vector<uint8_t>& old) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxSize)
+    return false;
+  old.resize(static_cast<size_t>(st.st_size));
+  for (size_t at = 0; at < old.size();) {
+    const ssize_t k = ::pread(fd, old.data() + at, old.size() - at, static_cast<off_t>(at));
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return false;
+    at += static_cast<size_t>(k);
+  }
+  return true;
+}
+
+// bytes from the start of fd, the file cut to their length and synced.
+bool Overwrite(int fd, std::span<const uint8_t> bytes, bool faults) {
+  return ::lseek(fd, 0, SEEK_SET) == 0 &&
+         (faults ? WriteAll(fd, bytes.data(), bytes.size(), 0)
+                 : WriteRaw(fd, bytes.data(), bytes.size())) &&
+         ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+         !(faults && FileFaults.failFlush) && ::fsync(fd) == 0;
+}
+
+// Writes target in place, keeping its owner, mode and identity; on any
+// failure its old bytes are put back.
+bool WriteInPlace(const std::string& target, std::span<const uint8_t> bytes, uint64_t maxOld) {
+  const int fd = ::open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::vector<uint8_t> old;
+  bool ok = ReadOld(fd, maxOld, old);
+  const bool wrote = ok && Overwrite(fd, bytes, true);
+  if (ok && !wrote) Overwrite(fd, old, false);
+  ok = ::close(fd) == 0 && wrote && !FileFaults.failClose;
+  return ok;
+}
+
 }  // namespace
 
 TSafeFileWriter::TSafeFileWriter(std::u16string_view target)
     : target_(FinalTarget(ToPath(target))) {
   if (target_.empty() || !InheritedFrom(target_)) return;
   std::string temp;
+  const TSignalsHeld held;  // a tool ended meanwhile removes it
   fd_ = CreateTemp(target_, temp);
   ok_ = fd_ >= 0;
-  if (ok_) temp_ = std::move(temp);  // ours to remove from here on
+  placeRefused_ = !ok_;
+  if (!ok_) return;
+  temp_ = std::move(temp);  // ours to remove from here on
+  tempSlot_ = RegisterTemp(temp_, false);
 }
 
 TSafeFileWriter::~TSafeFileWriter() {
@@ -168,13 +217,17 @@ bool TSafeFileWriter::Commit() {
     fd_ = -1;
     good = good && closed;
   }
-  good = good && !FileFaults.failRename && std::rename(temp_.c_str(), target_.c_str()) == 0;
+  if (good && (FileFaults.failRename || std::rename(temp_.c_str(), target_.c_str()) != 0)) {
+    placeRefused_ = true;
+    good = false;
+  }
   if (!good) {
     ok_ = false;
     Abandon();
     return false;
   }
   done_ = true;
+  UnregisterTemp(tempSlot_);
   SyncFolderOf(target_);
   return true;
 }
@@ -183,6 +236,8 @@ void TSafeFileWriter::Abandon() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (!temp_.empty()) ::unlink(temp_.c_str());
+  UnregisterTemp(tempSlot_);
+  tempSlot_ = -1;
   ok_ = false;
   done_ = true;
 }
@@ -193,6 +248,13 @@ bool WriteFileBytes(std::u16string_view target, std::span<const uint8_t> bytes) 
   TSafeFileWriter w(target);
   w.Write(bytes);
   return w.Commit();
+}
+
+bool WriteFileBytesOrInPlace(std::u16string_view target, std::span<const uint8_t> bytes,
+                             uint64_t maxOld) {
+  TSafeFileWriter w(target);
+  w.Write(bytes);
+  return w.Commit() || (w.PlaceRefused() && WriteInPlace(w.Target(), bytes, maxOld));
 }
 
 }  // namespace zv

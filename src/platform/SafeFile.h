@@ -41,6 +41,11 @@ class TSafeFileWriter {
   bool Commit();
   // Gives up: the temporary file is removed, the target stays as it was.
   void Abandon();
+  // After a failure: whether it was the place that refused, no temporary
+  // file could be made beside the target or the rename over it failed.
+  bool PlaceRefused() const { return placeRefused_; }
+  // The file replaced, links followed.
+  const std::string& Target() const { return target_; }
 
  private:
   bool FlushBuffer();
@@ -48,9 +53,11 @@ class TSafeFileWriter {
 
   std::string target_;  // the file replaced, links followed
   std::string temp_;
+  int tempSlot_ = -1;  // registered for removal when a tool is ended
   int fd_ = -1;
   bool ok_ = false;
   bool done_ = false;
+  bool placeRefused_ = false;
   uint64_t written_ = 0;
   std::vector<uint8_t> buffer_;
 };
@@ -58,6 +65,15 @@ class TSafeFileWriter {
 // Writes a whole file through a TSafeFileWriter; false (the target as it
 // was) on any failure.
 bool WriteFileBytes(std::u16string_view target, std::span<const uint8_t> bytes);
+
+// For a small file that has to stay where it is (the settings file): as
+// WriteFileBytes, but where the place refuses the temporary file or the
+// rename (a file mounted over, another user's file in a sticky folder, a
+// folder the user may not write), a plain file of at most maxOld bytes that
+// the user may read and write is written in place, its old bytes held and
+// put back on any failure. It keeps its owner, mode and identity.
+bool WriteFileBytesOrInPlace(std::u16string_view target, std::span<const uint8_t> bytes,
+                             uint64_t maxOld);
 
 // Makes a write beyond the file-size limit fail with an error, which the
 // writers report and clean up after, rather than end the process.

@@ -13,6 +13,10 @@ namespace zv {
 
 namespace {
 
+// "Jw_win.jwf" and the reference file are lists of short lines; a file above
+// this size is none of them and is not read.
+constexpr uint64_t kMaxListFile = 64 << 20;
+
 std::u16string Decode(std::string_view line) {
   return ByteStr({reinterpret_cast<const uint8_t*>(line.data()), line.size()});
 }
@@ -52,7 +56,7 @@ void TForm1::GetRefFileName() {
     const std::u16string path = FindFileAnyCase(folder + u"Jw_win.jwf");
     if (path.empty()) continue;
     std::vector<uint8_t> bytes;
-    if (ReadFileBytes(path, bytes))
+    if (ReadFileBytes(path, bytes, kMaxListFile))
       if (auto name = JwfRefFileName(bytes)) ref_file = std::move(*name);
     return;
   }
@@ -70,7 +74,7 @@ void TForm1::RefFileOpen() {
   RefListN = 0;
   const std::u16string path = FindFileAnyCase(folder + name);
   std::vector<uint8_t> bytes;
-  if (!path.empty() && ReadFileBytes(path, bytes)) RefListAppend(bytes);
+  if (!path.empty() && ReadFileBytes(path, bytes, kMaxListFile)) RefListAppend(bytes);
 }
 
 }  // namespace zv

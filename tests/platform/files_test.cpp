@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -117,6 +119,25 @@ TEST_F(TempDir, ReadsWholeFilesAndDates) {
   EXPECT_TRUE(bytes.empty());
   EXPECT_TRUE(FileModTime(Dir() + u"/Sub/Ref.TXT").has_value());
   EXPECT_FALSE(FileModTime(Dir() + u"/missing").has_value());
+}
+
+// A file larger than allowed, or than memory could hold, is a failed read
+// with a reason, never an abort; nothing is allocated for it.
+TEST_F(TempDir, RefusesFilesTooBigAndSaysWhy) {
+  const fs::path hole = dir_ / "hole.jww";
+  std::ofstream(hole).close();
+  ASSERT_EQ(::truncate(hole.c_str(), off_t{1} << 40), 0);  // 1 TiB, sparse
+  std::vector<uint8_t> bytes{1};
+  EXPECT_FALSE(ReadFileBytes(FromPath(hole), bytes));
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(ReadFailure(), "too big to hold in memory");
+  EXPECT_FALSE(ReadFileBytes(Dir() + u"/Sub/Ref.TXT", bytes, 2));
+  EXPECT_EQ(ReadFailure(), "larger than 2 bytes");
+  EXPECT_TRUE(ReadFileBytes(Dir() + u"/Sub/Ref.TXT", bytes, 3));
+  EXPECT_TRUE(ReadFileHead(FromPath(hole), 4, bytes));  // the head of it is fine
+  EXPECT_EQ(bytes, std::vector<uint8_t>(4, 0));
+  EXPECT_FALSE(ReadFileBytes(Dir() + u"/Sub", bytes));
+  EXPECT_EQ(ReadFailure(), "not a plain file");
 }
 
 TEST_F(TempDir, ResolvesWindowsPathsCaseInsensitively) {

@@ -173,5 +173,45 @@ TEST_F(SafeFile, ATargetThatIsNoPlainFileIsRefusedAndStays) {
   }
 }
 
+// Where the rename is refused (here injected), a small file is written in
+// place: the same file, its old bytes back after any failure.
+TEST_F(SafeFile, InPlaceWritesKeepTheFileAndPutItsBytesBackOnAFailure) {
+  struct Row {
+    const char* what;
+    TFileFaults faults;
+    uint64_t maxOld;
+    bool written;
+  };
+  const Row rows[] = {
+      {"rename refused", {-1, false, false, true}, 100, true},
+      {"rename refused, a write fails half-way", {5, false, false, true}, 100, false},
+      {"rename refused, the sync fails", {-1, true, false, true}, 100, false},
+      {"rename refused, the old file is too big to hold", {-1, false, false, true}, 3, false},
+      {"a write fails before the rename: no write in place", {5, false, false, false}, 100, false},
+  };
+  const std::string fresh = "[Form]\nF1_X=1\n";
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Spit(target(), "old text");
+    ::chmod(target().c_str(), 0604);
+    struct stat before {}, after {};
+    ::stat(target().c_str(), &before);
+    FileFaults = r.faults;
+    const bool written = WriteFileBytesOrInPlace(
+        target16(), {reinterpret_cast<const uint8_t*>(fresh.data()), fresh.size()}, r.maxOld);
+    FileFaults = {};
+    EXPECT_EQ(written, r.written);
+    EXPECT_EQ(Slurp(target()), r.written ? fresh : "old text");
+    ::stat(target().c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0604u);
+    EXPECT_EQ(EntryCount(dir.path()), 1u);
+  }
+  // Nothing is made where there was no file.
+  FileFaults.failRename = true;
+  EXPECT_FALSE(WriteFileBytesOrInPlace(FromPath(dir.path() / "new.ini"), {}, 100));
+  EXPECT_EQ(EntryCount(dir.path()), 1u);
+}
+
 }  // namespace
 }  // namespace zv
