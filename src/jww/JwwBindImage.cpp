@@ -108,7 +108,7 @@ void TJwwObjectStore::ReadBindImages(ByteCursor& c) {
     if (e.Fname.empty() || e.Fsize <= 0) continue;
     const auto content = c.bytes(static_cast<size_t>(e.Fsize));
     if (!IsSafeBindName(e.Fname)) {
-      ++LastLoad.unsafeNames;
+      if (LastLoad.unsafeNames++ == 0) LastLoad.firstUnsafeName = e.Fname;
       continue;
     }
     if (BindImageExp && !WriteWholeFile(BindImageFolder + e.Fname, content)) NoteUnwritten(e.Fname);

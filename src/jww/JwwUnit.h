@@ -40,6 +40,7 @@ struct TJwwLoadStatus {
   int32_t skippedTags = 0;      // tags that named no declared class
   bool countCapped = false;     // a count larger than the data could hold
   int32_t unsafeNames = 0;      // carried files refused for their name
+  std::u16string firstUnsafeName;  // the name of the first of them
   int32_t unwrittenFiles = 0;   // carried files that could not be written or unpacked
   std::u16string firstUnwritten;  // the name of the first of them
   int32_t cyclesLeftOut = 0;    // insertions of a definition on its own path
@@ -120,7 +121,8 @@ class TJwwObjectStore {
   // for a failure outside an object body; the counts are then still valid.
   void ReadObjectStream(ByteCursor& c, int32_t ver, int32_t& n1, int32_t& n2,
                         int64_t zmax = -1);
-  // Reads the carried-file section, writing the files when BindImageExp is set.
+  // Reads the carried-file section, writing the files when BindImageExp is
+  // set; a name that is no plain file name is counted either way.
   void ReadBindImages(ByteCursor& c);
   // Counts a carried file that could not be written or unpacked.
   void NoteUnwritten(const std::u16string& name);

@@ -18,12 +18,20 @@ namespace {
 const QString kPartialLoad =
     QStringLiteral("メモリオーバー又はファイルが欠損しています。途中までのデータを開きます。");
 
-// Carried files of a load that could not be written or unpacked: how many,
-// and the first of them.
-QString UnwrittenText(const TJwwLoadStatus& load) {
-  return QStringLiteral("同梱ファイル %1 個を書き出せませんでした（最初のファイル: %2）。画像なしで開きます。")
-      .arg(load.unwrittenFiles)
-      .arg(QString::fromStdU16String(load.firstUnwritten));
+// Carried files of a load that were refused for their name or could not be
+// written or unpacked: how many of each, and the first of them; "" when none.
+QString MissingCarriedText(const TJwwLoadStatus& load) {
+  QString text;
+  if (load.unwrittenFiles > 0)
+    text += QStringLiteral("同梱ファイル %1 個を書き出せませんでした（最初のファイル: %2）。")
+                .arg(load.unwrittenFiles)
+                .arg(QString::fromStdU16String(load.firstUnwritten));
+  if (load.unsafeNames > 0)
+    text += QStringLiteral("同梱ファイル %1 個は名前が使えないため書き出しませんでした（最初のファイル: %2）。")
+                .arg(load.unsafeNames)
+                .arg(QString::fromStdU16String(load.firstUnsafeName));
+  if (!text.isEmpty()) text += QStringLiteral("画像なしで開きます。");
+  return text;
 }
 
 // Runs the dialog; the chosen file, or nothing when the user cancels.
@@ -125,10 +133,12 @@ void TForm1::Disp(int n, const std::u16string& fn) {
   JwwDataFree(doc);
   if (!doc.FileIn(fn)) Message(kPartialLoad);
   if (closed_) return;  // the window was closed while the message was up
-  // A carried file that cannot be written or unpacked is left out and said
-  // once; the drawing is shown without its image.
+  // Carried files refused for their name or that cannot be written or
+  // unpacked are left out and said in one message; the drawing is shown
+  // without their images.
   doc.BindImageExplode();
-  if (doc.LastLoad.unwrittenFiles > 0) Message(UnwrittenText(doc.LastLoad));
+  if (const QString missing = MissingCarriedText(doc.LastLoad); !missing.isEmpty())
+    Message(missing);
   if (closed_) return;
   JwwFileColorSet(doc);
   JwwFileLtypeSet(doc);

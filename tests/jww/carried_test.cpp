@@ -132,6 +132,49 @@ TEST(JwwCarried, UnwritableFolderStillReadsTheDrawing) {
   EXPECT_EQ(d.BindImageN, 7);
 }
 
+// Refused names are counted once per entry, with the first of them, whether
+// the reader writes files or only walks the section; a reload starts afresh.
+TEST(JwwCarried, RefusedNamesAreCountedTheSameInEveryMode) {
+  test::TempDir dir;
+  JwwBuilder b(700);
+  b.carried(u"ok.bmp", Data(6, 1));
+  b.carriedRaw("", 0, {});
+  b.carried(u"%temp%sub/img0.bmp", Data(7, 2));
+  b.carried(u"../x.bmp", Data(3, 3));
+  b.carried(u"a\\b.bmp", Data(2, 4));
+  b.carried(u"..", Data(1, 5));
+  b.carried(u"%temp%sub/img1.bmp", Data(9, 6));
+  const auto file = b.build();
+  struct Mode {
+    const char* name;
+    std::u16string folder;
+    bool exp, exr;
+    int32_t unwritten;
+    std::vector<std::string> written;
+  };
+  const std::vector<std::string> ok{"ok.bmp"}, none;
+  const Mode modes[] = {
+      {"writing", dir.folder(), true, false, 0, ok},
+      {"writing and reading", dir.folder(), true, true, 0, ok},
+      {"reading only", dir.folder(), false, true, 0, none},
+      {"no folder", u"/nonexistent-zv-folder/", true, true, 1, none},
+  };
+  TJwwData d;
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.name);
+    d.BindImageFolder = m.folder;
+    d.BindImageExp = m.exp;
+    d.BindImageExr = m.exr;
+    ASSERT_TRUE(d.ReadFromMemory(file)) << d.LastLoad.message;
+    EXPECT_EQ(d.BindImageN, 7);
+    EXPECT_EQ(d.LastLoad.unsafeNames, 5);
+    EXPECT_EQ(d.LastLoad.firstUnsafeName, u"%temp%sub/img0.bmp");
+    EXPECT_EQ(d.LastLoad.unwrittenFiles, m.unwritten);
+    EXPECT_EQ(Listing(dir.path()), m.written);
+    fs::remove(dir.path() / "ok.bmp");
+  }
+}
+
 class JwwCarriedFolder : public ::testing::Test {
  protected:
   void Add(const std::u16string& name, std::optional<std::vector<uint8_t>> content) {

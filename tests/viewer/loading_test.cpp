@@ -51,6 +51,7 @@ class LoadingTest : public QObject {
   void truncatedFileShowsTheMessageOnceAndIsDrawn();
   void carriedFilesAreUnpackedAndRemovedOnReloadAndClose();
   void damagedCarriedFileDoesNotStopTheLoad();
+  void refusedCarriedNamesAreSaidOncePerLoad();
   void referenceFileIsReadFromTheDrawingsFolder();
   void drawingLoadedLastSetsTheBackgroundOfBothLayers();
   void drawingOneIsFittedDrawingTwoKeepsTheView();
@@ -270,6 +271,37 @@ void LoadingTest::damagedCarriedFileDoesNotStopTheLoad() {
   QVERIFY(!v.dir.Exists("TEMP1/bad.png"));
   v.form->close();
   QVERIFY(!v.dir.Exists("TEMP1"));
+}
+
+// Carried files refused for their name are said in the one message of the
+// load, beside those that could not be unpacked; nothing lands outside.
+void LoadingTest::refusedCarriedNamesAreSaidOncePerLoad() {
+  auto refused = Lines(1);
+  zv::TEntJwwMoji image;
+  image.str = u"^@BM%temp%sub/img0.bmp,40,40";
+  refused.text(image);
+  image.str = u"^@BM%temp%sub/img1.bmp,40,40";
+  refused.text(image);
+  refused.carried(u"%temp%sub/img0.bmp", std::vector<uint8_t>(20, 1));
+  refused.carried(u"%temp%sub/img1.bmp", std::vector<uint8_t>(20, 2));
+  auto both = refused;
+  both.carried(u"bad.png.gz", std::vector<uint8_t>(64, 0x55));
+  both.carried(u"../x.bmp", std::vector<uint8_t>(5, 3));
+  Viewer v;
+  v.Choose(1, v.Save("refused.jww", refused));
+  QCOMPARE(v.messages,
+           QStringList{QStringLiteral("同梱ファイル 2 個は名前が使えないため書き出しませんでした"
+                                      "（最初のファイル: %temp%sub/img0.bmp）。画像なしで開きます。")});
+  QVERIFY(v.Status().startsWith(QStringLiteral("描画完了：")));
+  QCOMPARE(zv::JwwData1->EntMojiN, 2);
+
+  v.Choose(2, v.Save("both.jww", both));
+  QCOMPARE(v.messages.size(), 2);
+  QCOMPARE(v.messages.back(),
+           QStringLiteral("同梱ファイル 1 個を書き出せませんでした（最初のファイル: bad.png.gz）。"
+                          "同梱ファイル 3 個は名前が使えないため書き出しませんでした"
+                          "（最初のファイル: %temp%sub/img0.bmp）。画像なしで開きます。"));
+  QVERIFY(!v.dir.Exists("x.bmp") && !v.dir.Exists("TEMP2/%temp%sub"));
 }
 
 void LoadingTest::referenceFileIsReadFromTheDrawingsFolder() {
