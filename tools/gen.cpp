@@ -6,10 +6,12 @@
 //   deep  blocks nested twelve deep, inserted often enough that the tree
 //         holds about COUNT members to draw.
 // The same arguments always give the same bytes (SEED 1 by default); another
-// SEED gives another revision of the same plan grid.
+// SEED gives another revision of the same plan grid. Ended by SIGINT, SIGTERM
+// or SIGHUP, it removes its temporary file and leaves FILE as it was.
 #include "common/ToolFiles.h"
 #include "platform/Files.h"
 #include "platform/SafeFile.h"
+#include "platform/TempCleanup.h"
 #include "support/JwwPlan.h"
 
 #include <QBuffer>
@@ -43,6 +45,7 @@ bool Parse(const char* s, int64_t& v) {
 
 int main(int argc, char** argv) {
   zv::FailWritesPastLimits();
+  zv::RemoveTempsOnSignals();
   int64_t count = 0, seed = 1;
   const std::string_view kind = argc > 1 ? argv[1] : "";
   if ((argc != 4 && argc != 5) || (kind != "plan" && kind != "deep") || !Parse(argv[2], count) ||

@@ -1,9 +1,10 @@
 // zv-info FILE: reads a JWW drawing, a JWS part, a JWC drawing or a JWK
-// symbol (told apart by their first bytes as in zv-render and zv-save; any
-// other file goes to the JWW reader) and prints, as one JSON object,
-// its format, what the reader made of it and the drawing's extent (from the
-// window's start extent; a JWS part's starts at its base point). Exit status
-// 0 when the read succeeded, 1 when it failed, 2 for a usage error.
+// symbol (told apart by their first bytes as in zv-render and zv-save) and
+// prints, as one JSON object, its format, what the reader made of it and the
+// drawing's extent (from the window's start extent; a JWS part's starts at
+// its base point). Any other file, or one that cannot be read, gives
+// "format": null with the reason. Exit status 0 when the read succeeded, 1
+// when it failed, 2 for a usage error.
 #include "common/ToolFiles.h"
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -90,6 +92,15 @@ std::string DescribeJwcFamily(const char* format, std::u16string_view path, bool
   return out + ", " + ExtentJson(d) + "}\n";
 }
 
+// A file that starts as no drawing this program knows, or cannot be read.
+std::string DescribeUnknown(std::u16string_view path) {
+  std::vector<uint8_t> head;
+  const std::string why = zv::ReadFileHead(path, 1, head)
+                              ? "not a JWW, JWS, JWC or JWK drawing"
+                              : "cannot read: " + zv::ReadFailure();
+  return "{\"format\": null, \"ok\": false, \"message\": " + JsonString(why) + "}\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,7 +125,10 @@ int main(int argc, char** argv) {
       out = Describe("JWS", jws, ok);
       break;
     }
-    default: {  // a JWW drawing, or what the JWW reader says of an unknown file
+    case FileFormat::Unknown:
+      out = DescribeUnknown(path);
+      break;
+    case FileFormat::Jww: {
       zv::TJwwData d;
       d.BindImageExr = true;  // count the carried files without writing them
       ok = d.FileIn(path);

@@ -16,14 +16,17 @@
 // alone). Exit status:
 //   0  the picture was written, complete;
 //   1  a drawing or the picture could not be handled (a JWW drawing or JWS
-//      part whose header does not read, a write that failed): OUT.png is
-//      then as it was;
+//      part whose header does not read, a write that failed, an OUT.png
+//      that cannot be reached): OUT.png is then as it was;
 //   2  a usage error, or an OUT.png that may not be replaced: an existing
 //      file that is not a PNG picture (an empty file may be replaced), or
 //      the same file as an input. Nothing is read or written then;
 //   3  the picture was written but is incomplete: a read stopped early, or
-//      a carried file could not be written or unpacked (say, TMPDIR full).
-//      What is missing is said on stderr.
+//      a carried file was refused for its name (no plain file name) or
+//      could not be written or unpacked (say, TMPDIR full). What is missing
+//      is said on stderr.
+// Ended by SIGINT, SIGTERM or SIGHUP, it removes its temporary folders and
+// file, leaves OUT.png as it was and ends by that signal.
 #include "common/ToolFiles.h"
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
@@ -35,6 +38,7 @@
 #include "platform/Files.h"
 #include "platform/Locale.h"
 #include "platform/SafeFile.h"
+#include "platform/TempCleanup.h"
 #include "platform/qt/QtImageDecoder.h"
 #include "viewer/LayerDraw.h"
 #include "viewer/NamedColors.h"
@@ -49,6 +53,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -182,22 +187,31 @@ bool Read(Doc& doc, const std::string& path, const std::string& message) {
   return false;
 }
 
-// Unpacks the carried files of a JWW drawing; false (and said) when one
-// could not be written or unpacked, or there was no folder to write into.
+// Unpacks the carried files of a JWW drawing; false (and said) when one was
+// refused for its name, could not be written or unpacked, or there was no
+// folder to write into.
 bool Unpack(zv::TJwwData& d, const std::string& path) {
   d.BindImageExplode();
-  int32_t missing = d.LastLoad.unwrittenFiles;
-  std::u16string first = d.LastLoad.firstUnwritten;
-  if (!d.BindImageExp)
+  const zv::TJwwLoadStatus& load = d.LastLoad;
+  int32_t missing = load.unwrittenFiles;
+  std::u16string first = load.firstUnwritten;
+  if (!d.BindImageExp)  // refused names are counted by the reader
     for (const zv::TBindImageType& e : d.BindImage)
-      if (!e.Fname.empty() && e.Fsize > 0 && missing++ == 0) first = e.Fname;
-  if (missing == 0) return true;
-  std::fprintf(stderr,
-               "zv-render: %d carried file%s of %s could not be written or unpacked (first: %s); "
-               "drawn without %s\n",
-               missing, missing == 1 ? "" : "s", path.c_str(), zv::ToUtf8(first).c_str(),
-               missing == 1 ? "it" : "them");
-  return false;
+      if (zv::IsSafeBindName(e.Fname) && e.Fsize > 0 && missing++ == 0) first = e.Fname;
+  if (const int32_t n = load.unsafeNames; n > 0)
+    std::fprintf(stderr,
+                 "zv-render: %d carried file%s of %s %s left out: %s refused (first: %s); "
+                 "drawn without %s\n",
+                 n, n == 1 ? "" : "s", path.c_str(), n == 1 ? "was" : "were",
+                 n == 1 ? "its name was" : "their names were",
+                 zv::ToUtf8(load.firstUnsafeName).c_str(), n == 1 ? "it" : "them");
+  if (missing > 0)
+    std::fprintf(stderr,
+                 "zv-render: %d carried file%s of %s could not be written or unpacked (first: %s); "
+                 "drawn without %s\n",
+                 missing, missing == 1 ? "" : "s", path.c_str(), zv::ToUtf8(first).c_str(),
+                 missing == 1 ? "it" : "them");
+  return missing == 0 && load.unsafeNames == 0;
 }
 
 // A JWC drawing or JWK symbol: read, the default pens and line types, its
@@ -333,22 +347,29 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 // A forgotten OUT must never cost a drawing: an existing OUT is replaced
 // only when it is a PNG picture and none of the inputs (links followed).
-// False (and said) otherwise.
-bool OutMayBeReplaced(const Options& o) {
+// An OUT that cannot be reached (under a plain file, in a folder the user
+// may not enter) is a write that fails. The exit status otherwise, said.
+std::optional<int> OutRefused(const Options& o) {
   struct stat st {};
-  if (::stat(o.out.c_str(), &st) != 0 && errno == ENOENT) return true;  // a new file
+  if (::stat(o.out.c_str(), &st) != 0) {
+    if (errno == ENOENT) return std::nullopt;  // a new file
+    std::fprintf(stderr, "zv-render: cannot write %s (%s); nothing written\n", o.out.c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
   const char* why = IsPngOrEmpty(o.out) ? nullptr : "exists and is not a PNG picture";
   for (int n = 0; n < o.count && !why; ++n)
     if (SameFile(o.out, o.layers[n].in)) why = "is also an input";
-  if (!why) return true;
+  if (!why) return std::nullopt;
   std::fprintf(stderr, "zv-render: %s %s; nothing written\n", o.out.c_str(), why);
-  return false;
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   zv::FailWritesPastLimits();
+  zv::RemoveTempsOnSignals();
   Options o;
   if (!ParseArgs(argc, argv, o)) {
     std::fprintf(stderr,
@@ -356,7 +377,7 @@ int main(int argc, char** argv) {
                  "                 [--color2 NAME] [--opacity1 X] [--opacity2 X]\n");
     return 2;
   }
-  if (!OutMayBeReplaced(o)) return 2;
+  if (const std::optional<int> refused = OutRefused(o)) return *refused;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   zv::SetDecimalSeparator(QLocale().decimalPoint().toStdU16String());

@@ -3,13 +3,15 @@
 // writer, at version V or at the version IN was read from (JWC drawings and
 // JWK symbols have no versions: V is refused for them). The files a
 // drawing carries are unpacked into a temporary folder for the write and
-// removed afterwards. Exit status 0 when OUT was written (what the format
-// itself leaves out is counted on stderr); 1 when the read was partial or
+// removed afterwards. Exit status 0 when OUT was written (what it lacks,
+// the format or the writer leaving it out, is counted on stderr); 1 when the read was partial or
 // OUT would lose a carried file (nothing is written then) or the write
 // failed; 2 for a usage error (a version the format does not have, say)
-// or an input that cannot be read. A failure prints one line on
-// stderr with the reason. IN and OUT name files byte for byte; a write past
-// the file-size limit fails like any other, leaving OUT as it was.
+// or an input that cannot be read (too big to hold in memory, say). A
+// failure prints one line on stderr with the reason. IN and OUT name files
+// byte for byte; a write past the file-size limit fails like any other,
+// leaving OUT as it was. Ended by SIGINT, SIGTERM or SIGHUP, it removes its
+// temporary file and folder, leaves OUT as it was and ends by that signal.
 #include "common/ToolFiles.h"
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
@@ -17,6 +19,7 @@
 #include "jww/JwwUnit.h"
 #include "platform/Files.h"
 #include "platform/SafeFile.h"
+#include "platform/TempCleanup.h"
 
 #include <algorithm>
 #include <charconv>
@@ -69,19 +72,30 @@ std::string CarriedLoss(zv::TJwwData& d) {
   return {};
 }
 
-// What the format itself leaves out of a written file, on one line of
-// stderr (nothing when it leaves nothing out).
-void NoteLeftOut(int32_t belowVersion, int32_t unnamed, int32_t defs) {
-  std::string note;
-  auto add = [&](int32_t n, const char* one, const char* many, const char* why) {
-    if (n <= 0) return;
-    note += (note.empty() ? "" : ", ") + std::to_string(n) + (n == 1 ? one : many) + why;
-  };
-  add(belowVersion, " carried file", " carried files", " (version below 700)");
-  add(unnamed, " carried file", " carried files", " no image text names");
-  add(defs, " block definition", " block definitions", " no insertion reaches");
-  if (!note.empty())
-    std::fprintf(stderr, "zv-save: not written (the format leaves them out): %s\n", note.c_str());
+std::string Count(int32_t n, const std::string& what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+// What a written file lacks, on one line of stderr (nothing when it lacks
+// nothing): carried files the version has no place for, and what the writer
+// leaves out because nothing uses it.
+void NoteLeftOut(int32_t ver, int32_t belowVersion, int32_t unnamed, int32_t defs) {
+  std::string note, unused;
+  if (belowVersion > 0)
+    note = Count(belowVersion, "carried file") + " (version " + std::to_string(ver) + " holds none)";
+  if (unnamed > 0) unused = Count(unnamed, "carried file") + " no image text names";
+  if (defs > 0)
+    unused += (unused.empty() ? "" : ", ") + Count(defs, "block definition") + " no insertion reaches";
+  if (!unused.empty())
+    note += (note.empty() ? "" : ", ") + unused + " (the writer leaves out what nothing uses)";
+  if (!note.empty()) std::fprintf(stderr, "zv-save: not written: %s\n", note.c_str());
+}
+
+// Whether the version asked for is one of the format's: 220 to 700 for a
+// JWW drawing, 230 to 700 for a JWS part.
+template <class Doc>
+bool HasVersion(std::optional<int32_t> v) {
+  return !v || (*v >= Doc::kMinVersion && *v <= Doc::kMaxVersion);
 }
 
 // Reads and writes one document class. Doc reads from memory (keeping
@@ -90,14 +104,6 @@ void NoteLeftOut(int32_t belowVersion, int32_t unnamed, int32_t defs) {
 // version it was read from in Enthd.jwVer. A JWW drawing is written only
 // when the output carries every carried file that the version can carry
 // and an image text names.
-// Whether the writer of Doc has the version asked for: a JWW drawing is
-// written at 220 to 700, a JWS part at up to 700 (below 230 as 230).
-template <class Doc>
-bool HasVersion(std::optional<int32_t> v) {
-  return !v || (*v <= Doc::kMaxVersion &&
-                (!std::is_same_v<Doc, zv::TJwwData> || *v >= zv::TJwwData::kMinVersion));
-}
-
 template <class Doc>
 Outcome Save(const Job& job) {
   if (!HasVersion<Doc>(job.version))
@@ -123,7 +129,7 @@ Outcome Save(const Job& job) {
     held += HoldsFile(e);
     unnamed += HoldsFile(e) && !e.exf;
   }
-  NoteLeftOut(ver < 700 ? held : 0, ver < 700 ? 0 : unnamed, d.LastSave.unreachedDefs);
+  NoteLeftOut(ver, ver < 700 ? held : 0, ver < 700 ? 0 : unnamed, d.LastSave.unreachedDefs);
   return {};
 }
 
@@ -172,6 +178,7 @@ int Fail(const Outcome& o) {
 
 int main(int argc, char** argv) {
   zv::FailWritesPastLimits();
+  zv::RemoveTempsOnSignals();
   zv::JWC_def_init();  // the writer defaults, as the program sets them at start-up
   zv::JWW_def_init();
   Job job;
@@ -181,7 +188,7 @@ int main(int argc, char** argv) {
     return Fail({2, "usage: zv-save IN OUT [--version V]"});
   if (withVersion) job.version = v;
   if (!zv::ReadFileBytes(zv::FromNativeName(argv[1]), job.data))
-    return Fail({2, std::string("cannot read ") + argv[1]});
+    return Fail({2, std::string("cannot read ") + argv[1] + ": " + zv::ReadFailure()});
   const auto save = SaverOf(zv::tools::FormatOf(job.data));
   if (!save) return Fail({2, std::string(argv[1]) + " is no drawing this program knows"});
   const zv::tools::TempFolder folder("zv-save");

@@ -96,7 +96,8 @@ class SaveCarriedTest : public QObject {
 
 void SaveCarriedTest::refusesWhatWouldBeLostAndNamesWhatTheFormatLeavesOut() {
   const std::u16string photo = u"photo.png";
-  const QByteArray refused = "; nothing written", leftOut = "not written (the format leaves them out): ";
+  const QByteArray refused = "; nothing written", leftOut = "not written: ",
+                   unused = " (the writer leaves out what nothing uses)";
   const struct {
     const char* name;
     std::function<JwwBuilder()> drawing;
@@ -118,7 +119,7 @@ void SaveCarriedTest::refusesWhatWouldBeLostAndNamesWhatTheFormatLeavesOut() {
       {"40 carried files under an open-file limit of 30", [] { return Carrying(Forty(), 100); },
        "-n 30", {}, 0, "", 40},
       {"a file no image text names", [&] { return Carrying({photo}, 10).carried(u"loose.png", {1}); },
-       "-f unlimited", {}, 0, leftOut + "1 carried file no image text names", 1},
+       "-f unlimited", {}, 0, leftOut + "1 carried file no image text names" + unused, 1},
       {"below version 700, with a definition no insertion reaches",
        [&] {
          JwwBuilder b = Carrying({photo, u"loose.png"}, 10);
@@ -127,7 +128,8 @@ void SaveCarriedTest::refusesWhatWouldBeLostAndNamesWhatTheFormatLeavesOut() {
          return b.beginDef(def).endDef();
        },
        "-f unlimited", {"--version", "600"}, 0,
-       leftOut + "2 carried files (version below 700), 1 block definition no insertion reaches", 0},
+       leftOut + "2 carried files (version 600 holds none), 1 block definition no insertion reaches" +
+           unused, 0},
   };
   for (const auto& t : table) {
     zv::test::TempFolder in, out, tmp;

@@ -7,9 +7,11 @@
 // links, pipes, an owner other than the test's. The temporary folder the
 // tool is given must be empty afterwards. A window row runs the program
 // from a copy in that folder (its settings file beside it) and closes it
-// with SIGTERM once it has started.
+// with SIGTERM once it has started. Each row has a home folder of its own
+// (HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME), whose entries are compared too.
 // First: the builder has a member named emit, which Qt's headers define away.
 #include "support/JwsBuilder.h"
+#include "support/JwwPlan.h"
 #include "support/TempDir.h"
 
 #include <QtTest>
@@ -27,6 +29,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -41,6 +44,7 @@ namespace fs = std::filesystem;
 
 constexpr rlim_t kSizeLimit = 512;  // bytes; every output of the rows is larger
 constexpr rlim_t kBelowImage = 100 << 10;  // below the carried image, above the pictures
+constexpr rlim_t kBelowSettings = 100;      // above the settings in the row, below the window's
 constexpr uid_t kNobody = 65534;
 constexpr auto kWindowStart = std::chrono::seconds(30);
 
@@ -51,10 +55,13 @@ const std::string kSjis2 = "\x8c}\x96\xca.jww";
 const std::string kNamesake = "\xEF\xBF\xBD" "e.jww";
 const std::string kLongName = std::string(246, 'n') + ".jww";  // 250 bytes
 
-// A folder's entries: name (relative, as bytes) -> "TAG MODE" for a file,
-// where TAG names its contents ("png" any PNG picture not tagged otherwise),
+// A folder's entries: name (relative, as bytes; "~/" for the home folder)
+// -> "TAG MODE" for a file, where TAG names its contents ("png" any PNG
+// picture, "settings" any settings the window wrote, "hole" a sparse file
+// of 1 TiB, "qt" Qt's own settings, each when not tagged otherwise),
 // followed by " nobody" for a file of nobody:nogroup; "-> TARGET" for a
-// symbolic link; "fifo" for a named pipe.
+// symbolic link; "fifo" for a named pipe; "dir MODE" for a folder of
+// another mode than 0755 ("." the row's folder, when not 0777).
 using Folder = std::map<std::string, std::string>;
 
 struct ToolCase {
@@ -69,6 +76,7 @@ struct ToolCase {
   bool unprivileged = false;         // run as an ordinary user
   int times = 1;                     // lines said
   bool asRoot = false;               // skipped when the test is not run as root
+  std::optional<int> signal = {};    // sent once the tool's temporary file is there
 };
 
 bool IsWindow(const ToolCase& c) { return c.args[0] == "zemlovar"; }
@@ -136,7 +144,9 @@ const std::vector<ToolCase>& Cases() {
 }
 
 // A user's files are never lost: what zv-render writes over, the window's
-// settings file, a picture drawn without what could not be unpacked, owners.
+// settings file (also where it cannot be replaced by a rename: written in
+// place), a picture drawn without what could not be unpacked or was refused
+// for its name, owners, files too big to hold, a tool ended by a signal.
 const std::vector<ToolCase>& UserFileCases() {
   static const std::vector<ToolCase> cases = {
       {.what = "zv-render with OUT forgotten leaves the second drawing",
@@ -172,7 +182,7 @@ const std::vector<ToolCase>& UserFileCases() {
       {.what = "the window neither waits on nor replaces a settings file that is a pipe",
        .args = {"zemlovar"},
        .before = {{"zemlovar.ini", "fifo"}},
-       .after = {{"zemlovar.ini", "fifo"}},
+       .after = {{"zemlovar.ini", "fifo"}, {"~/.config/QtProject.conf", "qt 0644"}},
        .said = "cannot write the settings file", .times = 2},
       {.what = "the window keeps its settings file whole when it cannot write",
        .args = {"zemlovar"},
@@ -189,6 +199,62 @@ const std::vector<ToolCase>& UserFileCases() {
        .before = {{"a.jww", "A 0644"}},
        .after = {{"a.jww", "A 0644"}},
        .exit = 2, .said = "version 999 is no version of this format"},
+      {.what = "zv-render says carried files refused for their names are missing",
+       .args = {"zv-render", "d.jww", "t.png", "--size", "200x100"},
+       .before = {{"d.jww", "D 0644"}},
+       .after = {{"d.jww", "D 0644"}, {"t.png", "png 0644"}},
+       .exit = 3, .said = "2 carried files of d.jww were left out: their names were refused "
+                          "(first: %temp%sub/img0.bmp)"},
+      {.what = "settings another user owns in a sticky folder are written in place",
+       .args = {"zemlovar"},
+       .before = {{".", "dir 1777"}, {"zemlovar.ini", "ini 0666"}},
+       .after = {{".", "dir 1777"}, {"zemlovar.ini", "settings 0666"},
+                 {"~/.config/QtProject.conf", "qt 0644 nobody"}},
+       .unprivileged = true, .asRoot = true},
+      {.what = "settings in a folder closed to new files are written in place",
+       .args = {"zemlovar"},
+       .before = {{".", "dir 0555"}, {"~/.config/zemlovar", "dir 0555"},
+                  {"~/.config/zemlovar/zemlovar.ini", "ini 0666"}},
+       .after = {{".", "dir 0555"}, {"~/.config/zemlovar", "dir 0555"},
+                 {"~/.config/zemlovar/zemlovar.ini", "settings 0666"}},
+       .unprivileged = true, .asRoot = true},
+      {.what = "settings written in place keep their old bytes when the write fails",
+       .args = {"zemlovar"},
+       .before = {{".", "dir 0555"}, {"~/.config/zemlovar", "dir 0555"},
+                  {"~/.config/zemlovar/zemlovar.ini", "ini 0666"}},
+       .after = {{".", "dir 0555"}, {"~/.config/zemlovar", "dir 0555"},
+                 {"~/.config/zemlovar/zemlovar.ini", "ini 0666"}},
+       .said = "cannot write the settings file", .limit = kBelowSettings,
+       .unprivileged = true, .asRoot = true},
+      {.what = "zv-save refuses an input too big to hold",
+       .args = {"zv-save", "big.jww", "t.jww"},
+       .before = {{"big.jww", "hole 0644"}, {"t.jww", "old 0644"}},
+       .after = {{"big.jww", "hole 0644"}, {"t.jww", "old 0644"}},
+       .exit = 2, .said = "cannot read big.jww: too big to hold in memory"},
+      {.what = "the window takes a settings file too big to hold for none",
+       .args = {"zemlovar"},
+       .before = {{"zemlovar.ini", "hole 0644"}},
+       .after = {{"zemlovar.ini", "settings 0644"}, {"~/.config/QtProject.conf", "qt 0644"}}},
+      {.what = "zv-save ended mid-write leaves nothing behind",
+       .args = {"zv-save", "huge.jww", "t.jww"},
+       .before = {{"huge.jww", "HUGE 0644"}, {"t.jww", "old 0644"}},
+       .after = {{"huge.jww", "HUGE 0644"}, {"t.jww", "old 0644"}},
+       .exit = 128 + SIGTERM, .signal = SIGTERM},
+      {.what = "zv-render cannot reach an OUT under a plain file",
+       .args = {"zv-render", "a.jww", "notes.txt/x.png"},
+       .before = {{"a.jww", "A 0644"}, {"notes.txt", "text 0644"}},
+       .after = {{"a.jww", "A 0644"}, {"notes.txt", "text 0644"}},
+       .exit = 1, .said = "cannot write notes.txt/x.png (Not a directory)"},
+      {.what = "zv-save takes a version no JWS part has for a usage error",
+       .args = {"zv-save", "p.jws", "t.jws", "--version", "0"},
+       .before = {{"p.jws", "P 0644"}},
+       .after = {{"p.jws", "P 0644"}},
+       .exit = 2, .said = "version 0 is no version of this format"},
+      {.what = "zv-info names no format for a text file",
+       .args = {"zv-info", "notes.txt"},
+       .before = {{"notes.txt", "text 0644"}},
+       .after = {{"notes.txt", "text 0644"}},
+       .exit = 1, .printed = R"({"format": null, "ok": false)"},
   };
   return cases;
 }
@@ -214,10 +280,17 @@ std::map<std::string, std::string>& Contents() {
 
 const std::string kPngSignature = "\x89PNG\r\n\x1a\n";
 
-std::string TagOf(const std::string& bytes) {
+constexpr off_t kHole = off_t{1} << 40;
+
+std::string TagOf(const fs::path& p, const struct stat& st) {
+  if (st.st_size == kHole) return "hole";
+  // Qt keeps the file dialogs' history there, which holds the row's paths.
+  if (p.filename() == "QtProject.conf") return "qt";
+  const std::string bytes = Slurp(p);
   for (const auto& [tag, known] : Contents())
     if (known == bytes) return tag;
   if (bytes.starts_with(kPngSignature)) return "png";
+  if (bytes.starts_with("[Form]\n")) return "settings";
   return std::to_string(bytes.size()) + " other bytes";
 }
 
@@ -225,27 +298,74 @@ std::string Octal(unsigned mode) {
   return QString::number(mode, 8).rightJustified(4, QLatin1Char('0')).toStdString();
 }
 
-Folder Describe(const fs::path& dir) {
+std::string Entry(const fs::path& p, const std::string& name) {
+  struct stat st {};
+  ::lstat(p.c_str(), &st);
+  const unsigned mode = st.st_mode & 07777;
+  if (S_ISLNK(st.st_mode)) return "-> " + fs::read_symlink(p).native();
+  if (S_ISFIFO(st.st_mode)) return "fifo";
+  if (S_ISDIR(st.st_mode)) return mode == (name == "." ? 0777u : 0755u) ? "" : "dir " + Octal(mode);
+  return TagOf(p, st) + " " + Octal(mode) +
+         (st.st_uid == kNobody && st.st_gid == kNobody ? " nobody" : "");
+}
+
+// Where a row runs: the folder it works in, its home folder, the temporary
+// folder and the runtime folder the tool is given, and a copy of the tools
+// an unprivileged user may run.
+struct Places {
+  zv::test::TempDir base;  // Qt's cannot remove names that are no UTF-8
+  fs::path work, home, tmp, run, bin;
+  Places() {
+    const fs::path& b = base.path();
+    work = b / "work", home = b / "home", tmp = b / "tmp", run = b / "run", bin = b / "bin";
+    for (const fs::path& p : {work, home, tmp, run, bin}) fs::create_directories(p);
+    // An unprivileged tool must reach its files and write into these.
+    fs::permissions(b, fs::perms(0755));
+    for (const fs::path& p : {work, home, tmp}) fs::permissions(p, fs::perms(0777));
+    fs::permissions(run, fs::perms(0700));
+  }
+  // An entry's path: "~/" in the home folder, else in the work folder.
+  fs::path Of(const std::string& name) const {
+    return name.starts_with("~/") ? home / name.substr(2) : work / name;
+  }
+};
+
+Folder Describe(const fs::path& dir, const std::string& prefix = "") {
   Folder out;
   for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
     const std::string name = it->path().lexically_relative(dir).native();
-    struct stat st {};
-    ::lstat(it->path().c_str(), &st);
-    if (S_ISLNK(st.st_mode))
-      out[name] = "-> " + fs::read_symlink(it->path()).native();
-    else if (S_ISFIFO(st.st_mode))
-      out[name] = "fifo";
-    else if (!S_ISDIR(st.st_mode))
-      out[name] = TagOf(Slurp(it->path())) + " " + Octal(st.st_mode & 07777) +
-                  (st.st_uid == kNobody && st.st_gid == kNobody ? " nobody" : "");
+    if (std::string what = Entry(it->path(), name); !what.empty()) out[prefix + name] = what;
   }
   return out;
 }
 
-void Make(const fs::path& dir, const Folder& folder) {
+Folder Describe(const Places& at) {
+  Folder out = Describe(at.work);
+  out.merge(Describe(at.home, "~/"));
+  if (std::string self = Entry(at.work, "."); !self.empty()) out["."] = self;
+  return out;
+}
+
+// Folder modes are set last, so that a folder closed to writing is filled first.
+void Make(const Places& at, const Folder& folder) {
+  std::vector<std::pair<fs::path, mode_t>> folders;
+  auto modeOf = [](const std::string& what) {
+    return static_cast<mode_t>(std::stoul(what.substr(what.find(' ') + 1), nullptr, 8));
+  };
   for (const auto& [name, what] : folder) {
-    const fs::path p = dir / name;
+    const fs::path p = at.Of(name);
     fs::create_directories(p.parent_path());
+    if (what.starts_with("dir ")) {
+      fs::create_directories(p);
+      folders.emplace_back(p, modeOf(what));
+      continue;
+    }
+    if (what.starts_with("hole ")) {
+      Spit(p, "");
+      (void)::truncate(p.c_str(), kHole);
+      ::chmod(p.c_str(), modeOf(what));
+      continue;
+    }
     if (what.starts_with("-> ")) {
       fs::create_symlink(what.substr(3), p);
       continue;
@@ -259,6 +379,7 @@ void Make(const fs::path& dir, const Folder& folder) {
     ::chmod(p.c_str(), static_cast<mode_t>(std::stoul(what.substr(space + 1), nullptr, 8)));
     if (what.ends_with(" nobody")) (void)::chown(p.c_str(), kNobody, kNobody);
   }
+  for (auto it = folders.rbegin(); it != folders.rend(); ++it) ::chmod(it->first.c_str(), it->second);
 }
 
 // Bytes that are not printable ASCII as \xNN, so that a difference shows.
@@ -277,37 +398,20 @@ QStringList Shown(const Folder& f) {
   return out;
 }
 
-// Where a row runs: the folder it works in, the temporary folder and the
-// runtime folder the tool is given, and a copy of the tools an unprivileged
-// user may run.
-struct Places {
-  zv::test::TempDir base;  // Qt's cannot remove names that are no UTF-8
-  fs::path work, tmp, run, bin;
-  Places() {
-    const fs::path& b = base.path();
-    work = b / "work", tmp = b / "tmp", run = b / "run", bin = b / "bin";
-    for (const fs::path& p : {work, tmp, run, bin}) fs::create_directories(p);
-    // An unprivileged tool must reach its files and write into these.
-    fs::permissions(b, fs::perms(0755));
-    fs::permissions(work, fs::perms(0777));
-    fs::permissions(tmp, fs::perms(0777));
-    fs::permissions(run, fs::perms(0700));
-  }
-};
-
 struct Outcome {
   int exit = -1;
   std::string out, err;
 };
 
-// The environment of the tool: this one with its own temporary and runtime
-// folders and no screen; no leak check for a tool run as another user.
+// The environment of the tool: this one with its own home, temporary and
+// runtime folders and no screen; no leak check for a tool run as another user.
 std::vector<std::string> Environment(const Places& at, bool otherUser) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string_view v(*e);
     if (v.starts_with("TMPDIR=") || v.starts_with("XDG_RUNTIME_DIR=") ||
-        v.starts_with("QT_QPA_PLATFORM="))
+        v.starts_with("QT_QPA_PLATFORM=") || v.starts_with("HOME=") ||
+        v.starts_with("XDG_CONFIG_HOME=") || v.starts_with("XDG_CACHE_HOME="))
       continue;
     if (otherUser && (v.starts_with("ASAN_OPTIONS=") || v.starts_with("LSAN_OPTIONS="))) continue;
     env.emplace_back(v);
@@ -315,6 +419,9 @@ std::vector<std::string> Environment(const Places& at, bool otherUser) {
   env.push_back("TMPDIR=" + at.tmp.native());
   env.push_back("XDG_RUNTIME_DIR=" + at.run.native());
   env.push_back("QT_QPA_PLATFORM=offscreen");
+  env.push_back("HOME=" + at.home.native());
+  env.push_back("XDG_CONFIG_HOME=" + (at.home / ".config").native());
+  env.push_back("XDG_CACHE_HOME=" + (at.home / ".cache").native());
   if (otherUser) env.push_back("ASAN_OPTIONS=detect_leaks=0");
   return env;
 }
@@ -357,11 +464,33 @@ bool Ended(pid_t pid) {  // without collecting its status
 }
 
 void CloseWindow(pid_t pid, const Places& at) {
+  // Beside the program, or in the user's cache when its folder is read-only.
+  auto started = [&] {
+    return fs::is_directory(at.work / "TEMP2") || fs::is_directory(at.home / ".cache/zemlovar/TEMP2");
+  };
   const auto until = std::chrono::steady_clock::now() + kWindowStart;
-  while (!fs::is_directory(at.work / "TEMP2") && std::chrono::steady_clock::now() < until &&
-         !Ended(pid))
+  while (!started() && std::chrono::steady_clock::now() < until && !Ended(pid))
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ::kill(pid, fs::is_directory(at.work / "TEMP2") ? SIGTERM : SIGKILL);
+  ::kill(pid, started() ? SIGTERM : SIGKILL);
+}
+
+// Sends sig as soon as the tool's temporary file appears in the work
+// folder, mid-write; nothing when the tool ends without one.
+void SignalMidWrite(pid_t pid, int watch, int sig) {
+  alignas(inotify_event) char buf[4096];
+  pollfd fd{watch, POLLIN, 0};
+  while (!Ended(pid)) {
+    if (::poll(&fd, 1, 20) <= 0) continue;
+    const ssize_t n = ::read(watch, buf, sizeof buf);
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      if (e->len > 0 && std::string_view(e->name).starts_with(".zv-")) {
+        ::kill(pid, sig);
+        return;
+      }
+    }
+  }
 }
 
 // The program a row runs: the tool, a copy an unprivileged user may run,
@@ -382,7 +511,10 @@ Outcome Run(const ToolCase& c, const Places& at) {
   std::vector<char*> argv = Pointers(args), envp = Pointers(env);
   int out[2], err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
+  const int watch = c.signal ? ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK) : -1;
+  if (watch >= 0) ::inotify_add_watch(watch, at.work.c_str(), IN_CREATE);
   const rlimit limit{c.limit.value_or(RLIM_INFINITY), c.limit.value_or(RLIM_INFINITY)};
+  if (asNobody) (void)::chown(at.run.c_str(), kNobody, kNobody);  // Qt wants its own
   const pid_t pid = ::fork();
   if (pid == 0) {  // only async-signal-safe calls from here to exec
     ::dup2(out[1], 1);
@@ -399,6 +531,10 @@ Outcome Run(const ToolCase& c, const Places& at) {
   ::close(out[1]);
   ::close(err[1]);
   if (IsWindow(c) && pid > 0) CloseWindow(pid, at);
+  if (watch >= 0) {
+    if (pid > 0) SignalMidWrite(pid, watch, *c.signal);
+    ::close(watch);
+  }
   Outcome o;
   Drain(out[0], err[0], o);
   int status = 0;
@@ -444,7 +580,16 @@ void ToolFilesTest::initTestCase() {
   b.line({.att = {}, .end_x = 20}).line({.att = {}, .end_y = 30});
   zv::test::JwwBuilder c(700);  // carries an image larger than kBelowImage
   c.line({.att = {}, .end_x = 10}).carried(u"big.png", std::vector<uint8_t>(200 << 10, 0x42));
-  zv::test::JwsBuilder part(600);
+  zv::test::JwwBuilder d(700);  // two image texts naming carried files no folder takes
+  d.line({.att = {}, .end_x = 10});
+  for (const std::u16string name : {u"%temp%sub/img0.bmp", u"%temp%sub/img1.bmp"}) {
+    zv::TEntJwwMoji text{};
+    text.str = u"^@BM" + name + u",40,40";
+    d.text(text).carried(name, std::vector<uint8_t>(20, 1));
+  }
+  zv::test::JwwBuilder huge(zv::test::kPlanVersion);  // long enough to be ended mid-write
+  zv::test::BuildPlan(huge, 400000, 1, {1, 2, 3});
+  zv::test::JwsBuilder part(600), good(600);
   part.header.hd.jwVer = 229;
   auto& contents = Contents();
   contents = {{"old", "old"},
@@ -453,12 +598,15 @@ void ToolFilesTest::initTestCase() {
               {"C", Bytes(c.build())},
               {"cut", Bytes(a.build()).substr(0, a.build().size() - 8)},
               {"V229", Bytes(part.build())},
+              {"P", Bytes(good.build())},
+              {"D", Bytes(d.build())},
+              {"HUGE", Bytes(huge.build())},
               {"oldpng", kPngSignature + "an old picture"},
               {"text", "notes\n"},
               {"ini", "[Form]\nF1_X=40\nF1_Y=30\n\n[Disp]\nOpa1=0.25\n\n"}};
   for (const char* tag : {"A", "B"}) {
     Places at;
-    Make(at.work, {{"in.jww", std::string(tag) + " 0644"}});
+    Make(at, {{"in.jww", std::string(tag) + " 0644"}});
     const Outcome o = Run({"reference", {"zv-save", "in.jww", "out.jww"}, {}, {}}, at);
     QCOMPARE(o.exit, 0);
     const std::string written = Slurp(at.work / "out.jww");
@@ -477,14 +625,14 @@ void AddRows(const std::vector<ToolCase>& cases) {
 void Check(const ToolCase& c) {
   if (c.asRoot && ::geteuid() != 0) QSKIP("needs root: it saves over a file of another user");
   Places at;
-  Make(at.work, c.before);
+  Make(at, c.before);
   const Outcome o = Run(c, at);
   QCOMPARE(o.exit, c.exit);
   const QStringList said = ToolLines(o.err, c.args[0]);
   QCOMPARE(said.size(), c.said.empty() ? 0 : c.times);
   for (const QString& line : said) QVERIFY2(line.contains(Shown(c.said)), qPrintable(line));
   QVERIFY2(o.out.find(c.printed) != std::string::npos, o.out.c_str());
-  QCOMPARE(Shown(Describe(at.work)), Shown(c.after));
+  QCOMPARE(Shown(Describe(at)), Shown(c.after));
   QCOMPARE(Shown(Describe(at.tmp)), QStringList());
   QVERIFY2(fs::is_empty(at.tmp), "a folder is left in the temporary folder");
 }

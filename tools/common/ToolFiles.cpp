@@ -1,6 +1,7 @@
 #include "common/ToolFiles.h"
 
 #include "platform/Files.h"
+#include "platform/TempCleanup.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -41,12 +42,16 @@ TempFolder::TempFolder(std::string_view tool) {
   const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
   if (ec) return;
   std::string t = (tmp / (std::string(tool) + "-XXXXXX")).native();
-  if (::mkdtemp(t.data())) path_ = t;
+  const TSignalsHeld held;  // a tool ended meanwhile removes it
+  if (!::mkdtemp(t.data())) return;
+  path_ = t;
+  slot_ = RegisterTemp(t, true);
 }
 
 TempFolder::~TempFolder() {
   std::error_code ec;
   if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  UnregisterTemp(slot_);
 }
 
 std::u16string TempFolder::folder() const {

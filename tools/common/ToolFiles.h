@@ -19,7 +19,7 @@ FileFormat FormatOf(std::span<const uint8_t> bytes);
 FileFormat FormatOfFile(std::u16string_view path);
 
 // A fresh folder under the system's temporary folder, removed with what it
-// holds when the object goes.
+// holds when the object goes, or when a signal ends the tool.
 class TempFolder {
  public:
   explicit TempFolder(std::string_view tool);
@@ -31,6 +31,7 @@ class TempFolder {
 
  private:
   std::filesystem::path path_;
+  int slot_ = -1;  // registered for removal when the tool is ended
 };
 
 }  // namespace zv::tools
