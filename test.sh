@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer, runs every test, then runs each fuzz target for a
-# short fixed time. Exits non-zero on any failure.
+# short fixed time. Ends with the skipped and failed tests and one line each
+# for the tests and the fuzz runs. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
@@ -16,9 +17,30 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_COMPILER=clang++ -DZV_FUZZ=ON -DZV_WITH_QT=OFF -DZV_TESTS=OFF >/dev/null
 cmake --build build/fuzz -j "$jobs"
 
+# What a run in BUILD wrote to BUILD/tests.xml, summed up (scripts/test-summary.awk).
+summary() {
+  local build=$1 kind=$2
+  if [ -f "$build/tests.xml" ]; then
+    awk -v kind="$kind" \
+        -v fixtures="$(sed -n 's/^ZV_FIXTURES_DIR:PATH=//p' "$build/CMakeCache.txt")" \
+        -v seconds="$(sed -n 's/^ZV_FUZZ_SECONDS:STRING=//p' "$build/CMakeCache.txt")" \
+        -f scripts/test-summary.awk "$build/tests.xml" \
+      || echo "$kind: the results in $build/tests.xml could not be read"
+  else
+    echo "$kind: ctest wrote no results"
+  fi
+}
+
 status=0
-ctest --test-dir build/asan -j "$jobs" --output-on-failure || status=1
+rm -f build/asan/tests.xml build/fuzz/tests.xml
+ctest --test-dir build/asan -j "$jobs" --output-on-failure --output-junit tests.xml || status=1
+fuzz=
 if [ -n "$(ls fuzz/*.cpp 2>/dev/null)" ]; then
-  ctest --test-dir build/fuzz -j "$jobs" --output-on-failure || status=1
+  fuzz=1
+  ctest --test-dir build/fuzz -j "$jobs" --output-on-failure --output-junit tests.xml || status=1
 fi
+
+echo
+summary build/asan tests
+if [ -n "$fuzz" ]; then summary build/fuzz fuzz; else echo "fuzz: no targets"; fi
 exit $status

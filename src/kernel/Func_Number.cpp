@@ -164,16 +164,17 @@ std::u16string GeneralText(double v) {
 
   std::string t = neg ? "-" : "";
   if (e >= 15 || e < -5) {
+    // Appended piece by piece: GCC 12 takes "." + s for an overlapping copy.
     t += digits[0];
-    if (digits.size() > 1) t += "." + digits.substr(1);
+    if (digits.size() > 1) t.append(".").append(digits, 1);
     std::array<char, 8> eb;
-    t += "E" + std::string(eb.data(), std::to_chars(eb.data(), eb.data() + eb.size(), e).ptr);
+    t.append("E").append(eb.data(), std::to_chars(eb.data(), eb.data() + eb.size(), e).ptr);
   } else if (e >= 0) {
     if (digits.size() < static_cast<std::size_t>(e) + 1) digits.resize(e + 1, '0');
-    t += digits.substr(0, e + 1);
-    if (digits.size() > static_cast<std::size_t>(e) + 1) t += "." + digits.substr(e + 1);
+    t.append(digits, 0, e + 1);
+    if (digits.size() > static_cast<std::size_t>(e) + 1) t.append(".").append(digits, e + 1);
   } else {
-    t += "0." + std::string(-e - 1, '0') + digits;
+    t.append("0.").append(-e - 1, '0').append(digits);
   }
   return Widen(t);
 }

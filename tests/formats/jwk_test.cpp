@@ -100,7 +100,7 @@ TEST_F(Jwk, TextsSharingTheBufferTakeABoundedTotal) {
   constexpr size_t kRun = 65536;  // bytes without a zero
   JwkBuilder b;
   b.buffer.assign(kRun, 'A');
-  for (int64_t i = 0; i <= jwcfile::kMaxTextBytes / kRun; ++i) b.text({0, 0, 1, 0, 0, 0});
+  for (size_t i = 0; i <= jwcfile::kMaxTextBytes / kRun; ++i) b.text({0, 0, 1, 0, 0, 0});
   EXPECT_FALSE(d.ReadFromMemory(b.build()));
   EXPECT_EQ(d.LastError, "Out of memory");
   EXPECT_EQ(d.EntMoji[0].s.size(), kRun);

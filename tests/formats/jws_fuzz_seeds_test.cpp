@@ -21,11 +21,7 @@ test::JwsBuilder SeedPart(int32_t ver) {
   b.header.scales[1] = 50;
   b.objects.line({att, 0, 0, 100, 50}).text({att, 0, 0, 30, 0, 1, 3, 3, 0.5, 0, u"ＭＳ ゴシック", u"部品"});
   b.objects.insert({att, 50, 50, 1, 1, 0.5, 1});
-  TEntJwwBlockDef def;
-  def.att = att;
-  def.nNumber = 1;
-  def.strName = u"A";
-  b.objects.beginDef(def).arc({att, 0, 0, 1, 0, 0, 0, 1, 1}).endDef();
+  b.objects.beginDef({.att = att, .nNumber = 1, .strName = u"A"}).arc({att, 0, 0, 1, 0, 0, 0, 1, 1}).endDef();
   return b;
 }
 

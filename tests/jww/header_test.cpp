@@ -166,8 +166,12 @@ TEST(JwwHeader, CutHeaderFailsAndKeepsDefaults) {
                                              : "File I/O Error");
     EXPECT_TRUE(d.TablesReady);
     EXPECT_EQ(d.EntBlockTreeN, 0);
-    if (cut < 2500) EXPECT_EQ(d.Enthd.dPrtBairitsu, 1.0);
-    if (cut < 4000) EXPECT_EQ(d.Enthd.nZoomJumpGLay[8], -1);
+    if (cut < 2500) {
+      EXPECT_EQ(d.Enthd.dPrtBairitsu, 1.0);
+    }
+    if (cut < 4000) {
+      EXPECT_EQ(d.Enthd.nZoomJumpGLay[8], -1);
+    }
   }
 }
 

@@ -37,7 +37,9 @@ TEST(JwwHostile, CountsTheDataCannotHold) {
       EXPECT_EQ(d.LastLoad.message, "File I/O Error");
       EXPECT_LE(d.EntNo.capacity() + d.EntBlockDef.capacity() + d.BindImage.capacity(), file.size());
       for (const auto& def : d.EntBlockDef) EXPECT_LE(def.mNo.capacity(), file.size());
-      if (site != 0) EXPECT_EQ(d.EntLineN, 1);
+      if (site != 0) {
+        EXPECT_EQ(d.EntLineN, 1);
+      }
     }
   }
 }
@@ -68,8 +70,12 @@ TEST(JwwHostile, CutAtEveryByte) {
     ASSERT_GE(objects, last) << cut;
     last = objects;
     ASSERT_LE(d.EntBlockDefN, 1);
-    if (cut >= header + 2 + 14 + 47) EXPECT_EQ(d.EntLineN, 1) << cut;  // count, class, line
-    if (d.EntBlockN == 1) ASSERT_EQ(d.EntBlockTreeN, 1) << cut;
+    if (cut >= header + 2 + 14 + 47) {
+      EXPECT_EQ(d.EntLineN, 1) << cut;  // count, class, line
+    }
+    if (d.EntBlockN == 1) {
+      ASSERT_EQ(d.EntBlockTreeN, 1) << cut;
+    }
   }
   TJwwData d;
   ASSERT_TRUE(d.ReadFromMemory(file));

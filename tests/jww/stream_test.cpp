@@ -282,7 +282,9 @@ TEST(JwwStream, PreviewStopsAfterZMaxNTags) {
     EXPECT_EQ(d.EntEnkoN, c.arcs);
     EXPECT_EQ(d.EntBlockDefN, c.defs);
     EXPECT_EQ(d.Enthd.n2, c.defs);
-    if (c.defs) EXPECT_EQ(d.EntBlockDef[0].mLineN, c.members);
+    if (c.defs) {
+      EXPECT_EQ(d.EntBlockDef[0].mLineN, c.members);
+    }
   }
 }
 

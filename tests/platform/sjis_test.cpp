@@ -51,7 +51,9 @@ TEST(SjisEncode, LenientGivesQuestionMarksStrictFails) {
     EXPECT_EQ(SjisEncode(c.in), c.lenient) << testing::PrintToString(c.in);
     const auto strict = SjisEncodeStrict(c.in);
     EXPECT_EQ(strict.has_value(), c.strictOk) << testing::PrintToString(c.in);
-    if (strict) EXPECT_EQ(*strict, c.lenient);
+    if (strict) {
+      EXPECT_EQ(*strict, c.lenient);
+    }
   }
 }
 

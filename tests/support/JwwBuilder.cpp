@@ -98,8 +98,9 @@ struct Numberer {
   void i(int32_t& v) { v = ++k; }
   void d(double& v) { v = ++k + 0.5; }
   void s(std::u16string& v) {
-    const std::string t = "N" + std::to_string(++k);
-    v.assign(t.begin(), t.end());
+    const std::string t = std::to_string(++k);
+    v = u"N";
+    v.append(t.begin(), t.end());
   }
   void memo(std::u16string& v) { v = u"memo\tkept"; }
   void skip(size_t) {}

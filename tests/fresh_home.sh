@@ -1,0 +1,15 @@
+#!/bin/sh
+# Runs a test program with HOME and the XDG_*_HOME folders in a fresh temporary
+# folder of its own, removed afterwards, so that what the program or Qt keeps
+# for the user (the file dialog's history, font caches) never reaches the
+# real home. Exit status and death by a signal are passed on.
+home=$(mktemp -d "${TMPDIR:-/tmp}/zv-home-XXXXXX") || exit 1
+HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache \
+XDG_DATA_HOME=$home/.local/share XDG_STATE_HOME=$home/.local/state "$@"
+status=$?
+rm -rf "$home"
+if [ "$status" -gt 128 ] && [ "$status" -lt 160 ]; then
+  trap - "$((status - 128))"
+  kill "-$((status - 128))" $$
+fi
+exit "$status"
