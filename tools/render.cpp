@@ -187,6 +187,16 @@ bool Read(Doc& doc, const std::string& path, const std::string& message) {
   return false;
 }
 
+// One line of stderr for n (> 0) carried files of path left out, why in the
+// singular or plural, the first of them named.
+void SayLeftOut(int32_t n, const std::string& path, const char* whyOne, const char* whyMany,
+                const std::u16string& first) {
+  if (n <= 0) return;
+  std::fprintf(stderr, "zv-render: %d carried file%s of %s %s (first: %s); drawn without %s\n", n,
+               n == 1 ? "" : "s", path.c_str(), n == 1 ? whyOne : whyMany,
+               zv::ToUtf8(first).c_str(), n == 1 ? "it" : "them");
+}
+
 // Unpacks the carried files of a JWW drawing; false (and said) when one was
 // refused for its name, could not be written or unpacked, or there was no
 // folder to write into.
@@ -198,19 +208,10 @@ bool Unpack(zv::TJwwData& d, const std::string& path) {
   if (!d.BindImageExp)  // refused names are counted by the reader
     for (const zv::TBindImageType& e : d.BindImage)
       if (zv::IsSafeBindName(e.Fname) && e.Fsize > 0 && missing++ == 0) first = e.Fname;
-  if (const int32_t n = load.unsafeNames; n > 0)
-    std::fprintf(stderr,
-                 "zv-render: %d carried file%s of %s %s left out: %s refused (first: %s); "
-                 "drawn without %s\n",
-                 n, n == 1 ? "" : "s", path.c_str(), n == 1 ? "was" : "were",
-                 n == 1 ? "its name was" : "their names were",
-                 zv::ToUtf8(load.firstUnsafeName).c_str(), n == 1 ? "it" : "them");
-  if (missing > 0)
-    std::fprintf(stderr,
-                 "zv-render: %d carried file%s of %s could not be written or unpacked (first: %s); "
-                 "drawn without %s\n",
-                 missing, missing == 1 ? "" : "s", path.c_str(), zv::ToUtf8(first).c_str(),
-                 missing == 1 ? "it" : "them");
+  SayLeftOut(load.unsafeNames, path, "was left out: its name was refused",
+             "were left out: their names were refused", load.firstUnsafeName);
+  SayLeftOut(missing, path, "could not be written or unpacked", "could not be written or unpacked",
+             first);
   return missing == 0 && load.unsafeNames == 0;
 }
 

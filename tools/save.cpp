@@ -4,9 +4,9 @@
 // JWK symbols have no versions: V is refused for them). The files a
 // drawing carries are unpacked into a temporary folder for the write and
 // removed afterwards. Exit status 0 when OUT was written (what it lacks,
-// the format or the writer leaving it out, is counted on stderr); 1 when the read was partial or
-// OUT would lose a carried file (nothing is written then) or the write
-// failed; 2 for a usage error (a version the format does not have, say)
+// the format or the writer leaving it out, is counted on stderr); 1 when
+// the read was partial or OUT would lose a carried file (nothing is written
+// then) or the write failed; 2 for a usage error (a version the format does not have, say)
 // or an input that cannot be read (too big to hold in memory, say). A
 // failure prints one line on stderr with the reason. IN and OUT name files
 // byte for byte; a write past the file-size limit fails like any other,

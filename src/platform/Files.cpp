@@ -206,6 +206,15 @@ bool ReadAll(int fd, std::vector<uint8_t>& out) {
   return true;
 }
 
+// Up to limit bytes from the start of the plain file open at fd.
+bool ReadOpenFile(int fd, uint64_t limit, uint64_t maxSize, std::vector<uint8_t>& out) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return ReadFailed("not a plain file");
+  const auto size = static_cast<uint64_t>(st.st_size);
+  if (size > maxSize) return ReadFailed("larger than " + std::to_string(maxSize) + " bytes");
+  return SizeBuffer(out, std::min(limit, size)) && ReadAll(fd, out);
+}
+
 // Up to limit bytes from the start of a plain file, which may hold at most
 // maxSize bytes. Anything else (a pipe, a device, a folder) is never opened,
 // and the file is opened without waiting, so that one swapped in meanwhile
@@ -220,17 +229,21 @@ bool ReadPlainFile(std::u16string_view path, uint64_t limit, uint64_t maxSize,
   if (!S_ISREG(st.st_mode)) return ReadFailed("not a plain file");
   const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return ReadFailedErrno();
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (!ok) ReadFailed("not a plain file");
-  const auto size = static_cast<uint64_t>(st.st_size);
-  if (ok && size > maxSize) ok = ReadFailed("larger than " + std::to_string(maxSize) + " bytes");
-  ok = ok && SizeBuffer(out, std::min(limit, size)) && ReadAll(fd, out);
+  const bool ok = ReadOpenFile(fd, limit, maxSize, out);
   ::close(fd);
   if (!ok) out = {};
   return ok;
 }
 
 }  // namespace
+
+bool ReadOpenFileBytes(int fd, std::vector<uint8_t>& out, uint64_t maxSize) {
+  out.clear();
+  const bool ok = ::lseek(fd, 0, SEEK_SET) == 0 ? ReadOpenFile(fd, UINT64_MAX, maxSize, out)
+                                                : ReadFailedErrno();
+  if (!ok) out = {};
+  return ok;
+}
 
 bool ReadFileBytes(std::u16string_view path, std::vector<uint8_t>& out, uint64_t maxSize) {
   return ReadPlainFile(path, UINT64_MAX, maxSize, out);

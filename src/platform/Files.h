@@ -42,6 +42,8 @@ std::u16string ChangeFileExt(std::u16string_view path, std::u16string_view ext);
 // needs more memory than can be had; out is then empty.
 bool ReadFileBytes(std::u16string_view path, std::vector<uint8_t>& out,
                    uint64_t maxSize = UINT64_MAX);
+// The same for the file open at fd, read from its start.
+bool ReadOpenFileBytes(int fd, std::vector<uint8_t>& out, uint64_t maxSize = UINT64_MAX);
 // The first n bytes of a plain file (fewer when it is shorter), the same way.
 bool ReadFileHead(std::u16string_view path, size_t n, std::vector<uint8_t>& out);
 // Why the last of these reads on this thread failed, in a few words.

@@ -120,28 +120,15 @@ bool WriteAll(int fd, const uint8_t* p, size_t n, uint64_t at) {
   return WriteRaw(fd, p, n);
 }
 
-// All of a plain file of at most maxSize bytes, read through fd.
-bool ReadOld(int fd, uint64_t maxSize, std::vector<uint8_t>& old) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxSize)
-    return false;
-  old.resize(static_cast<size_t>(st.st_size));
-  for (size_t at = 0; at < old.size();) {
-    const ssize_t k = ::pread(fd, old.data() + at, old.size() - at, static_cast<off_t>(at));
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) return false;
-    at += static_cast<size_t>(k);
-  }
-  return true;
-}
-
-// bytes from the start of fd, the file cut to their length and synced.
+// bytes from the start of fd, synced, then the file cut to their length and
+// synced again: until the new bytes are on the disk the old ones keep their
+// blocks, so that they can always be put back.
 bool Overwrite(int fd, std::span<const uint8_t> bytes, bool faults) {
   return ::lseek(fd, 0, SEEK_SET) == 0 &&
          (faults ? WriteAll(fd, bytes.data(), bytes.size(), 0)
                  : WriteRaw(fd, bytes.data(), bytes.size())) &&
-         ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
-         !(faults && FileFaults.failFlush) && ::fsync(fd) == 0;
+         !(faults && FileFaults.failFlush) && ::fsync(fd) == 0 &&
+         ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
 }
 
 // Writes target in place, keeping its owner, mode and identity; on any
@@ -150,11 +137,10 @@ bool WriteInPlace(const std::string& target, std::span<const uint8_t> bytes, uin
   const int fd = ::open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   std::vector<uint8_t> old;
-  bool ok = ReadOld(fd, maxOld, old);
-  const bool wrote = ok && Overwrite(fd, bytes, true);
-  if (ok && !wrote) Overwrite(fd, old, false);
-  ok = ::close(fd) == 0 && wrote && !FileFaults.failClose;
-  return ok;
+  const bool held = ReadOpenFileBytes(fd, old, maxOld);
+  const bool wrote = held && Overwrite(fd, bytes, true);
+  if (held && !wrote) Overwrite(fd, old, false);
+  return ::close(fd) == 0 && wrote && !FileFaults.failClose;
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/syscall.h>
@@ -26,32 +25,43 @@ std::array<Slot, 16> slots;
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The files of a folder, read with getdents64 (no allocation, no locks).
+// A record of getdents64.
+struct DirEntry {
+  uint64_t ino;
+  int64_t off;
+  unsigned short reclen;
+  unsigned char type;
+  char name[1];
+};
+
+bool IsDots(const char* name) {
+  return name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2]));
+}
+
+// One pass over the folder open at fd, removing the files it lists; how
+// many were removed.
+int RemoveEntries(int fd) {
+  alignas(8) char buf[4096];
+  int removed = 0;
+  ::lseek(fd, 0, SEEK_SET);
+  for (long n; (n = ::syscall(SYS_getdents64, fd, buf, sizeof buf)) > 0;) {
+    for (long at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const DirEntry*>(buf + at);
+      at += e->reclen;
+      removed += !IsDots(e->name) && ::unlinkat(fd, e->name, 0) == 0;
+    }
+  }
+  return removed;
+}
+
+// A folder with its files, read with getdents64 (no allocation, no locks).
 // Removing entries while reading may skip some, so it reads again until a
 // pass removes nothing.
 void RemoveFolder(const char* path) {
   const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
-    alignas(8) char buf[4096];
-    for (int pass = 0, removed = 1; removed > 0 && pass < 64; ++pass) {
-      removed = 0;
-      ::lseek(fd, 0, SEEK_SET);
-      for (long n; (n = ::syscall(SYS_getdents64, fd, buf, sizeof buf)) > 0;) {
-        for (long at = 0; at < n;) {
-          struct Entry {
-            uint64_t ino;
-            int64_t off;
-            unsigned short reclen;
-            unsigned char type;
-            char name[1];
-          };
-          const auto* e = reinterpret_cast<const Entry*>(buf + at);
-          at += e->reclen;
-          const bool dots = e->name[0] == '.' && (!e->name[1] || (e->name[1] == '.' && !e->name[2]));
-          if (!dots && ::unlinkat(fd, e->name, 0) == 0) ++removed;
-        }
-      }
-    }
+    for (int pass = 0; pass < 64; ++pass)
+      if (RemoveEntries(fd) == 0) break;
     ::close(fd);
   }
   ::rmdir(path);

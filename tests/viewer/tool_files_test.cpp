@@ -143,6 +143,14 @@ const std::vector<ToolCase>& Cases() {
   return cases;
 }
 
+// A program folder closed to writing sends the settings to the user's
+// folder; here that folder is closed to new files too, its settings file
+// (as given) writable.
+Folder ClosedConfig(const std::string& ini) {
+  return {{".", "dir 0555"}, {"~/.config/zemlovar", "dir 0555"},
+          {"~/.config/zemlovar/zemlovar.ini", ini}};
+}
+
 // A user's files are never lost: what zv-render writes over, the window's
 // settings file (also where it cannot be replaced by a rename: written in
 // place), a picture drawn without what could not be unpacked or was refused
@@ -213,17 +221,13 @@ const std::vector<ToolCase>& UserFileCases() {
        .unprivileged = true, .asRoot = true},
       {.what = "settings in a folder closed to new files are written in place",
        .args = {"zemlovar"},
-       .before = {{".", "dir 0555"}, {"~/.config/zemlovar", "dir 0555"},
-                  {"~/.config/zemlovar/zemlovar.ini", "ini 0666"}},
-       .after = {{".", "dir 0555"}, {"~/.config/zemlovar", "dir 0555"},
-                 {"~/.config/zemlovar/zemlovar.ini", "settings 0666"}},
+       .before = ClosedConfig("ini 0666"),
+       .after = ClosedConfig("settings 0666"),
        .unprivileged = true, .asRoot = true},
       {.what = "settings written in place keep their old bytes when the write fails",
        .args = {"zemlovar"},
-       .before = {{".", "dir 0555"}, {"~/.config/zemlovar", "dir 0555"},
-                  {"~/.config/zemlovar/zemlovar.ini", "ini 0666"}},
-       .after = {{".", "dir 0555"}, {"~/.config/zemlovar", "dir 0555"},
-                 {"~/.config/zemlovar/zemlovar.ini", "ini 0666"}},
+       .before = ClosedConfig("ini 0666"),
+       .after = ClosedConfig("ini 0666"),
        .said = "cannot write the settings file", .limit = kBelowSettings,
        .unprivileged = true, .asRoot = true},
       {.what = "zv-save refuses an input too big to hold",
