@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 
 namespace zv::jwcfile {
 
@@ -63,12 +62,8 @@ bool LoadFile(std::u16string_view FName, std::vector<uint8_t>& data, std::string
 }
 
 bool HasSignature(std::u16string_view FName, std::u16string_view sig) {
-  std::ifstream in(ToPath(FName), std::ios::binary);
-  uint8_t head[20] = {};
-  if (!in) return false;
-  in.read(reinterpret_cast<char*>(head), sizeof head);
-  if (in.gcount() <= 0) return false;
-  return ByteStr(std::span<const uint8_t>(head, static_cast<size_t>(in.gcount()))) == sig;
+  std::vector<uint8_t> head;
+  return ReadFileHead(FName, 20, head) && !head.empty() && ByteStr(head) == sig;
 }
 
 void ReadLine1(ByteCursor& c, std::u16string& id, std::u16string& comment1,

@@ -5,14 +5,12 @@
 #include "platform/Files.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace zv {
 
 namespace {
 
 constexpr std::u16string_view kSignature = u"JwsData";
-constexpr size_t kSignatureBytes = 7;
 
 bool IsVersion(int32_t v) { return v >= TJwsData::kMinVersion && v <= TJwsData::kMaxVersion; }
 
@@ -30,9 +28,12 @@ void TJwsData::DataInit() {
 void TJwsData::DataFree() { DataInit(); }
 
 bool TJwsData::FileCheck(std::u16string_view FName) const {
-  std::ifstream in(ToPath(FName), std::ios::binary);
-  uint8_t head[kSignatureBytes + kFillerBytes + 4];
-  if (!in || !in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+  std::vector<uint8_t> head;
+  return ReadFileHead(FName, HeadCheck().size, head) && HeadPasses(head);
+}
+
+bool TJwsData::HeadPasses(std::span<const uint8_t> head) {
+  if (head.size() < HeadCheck().size) return false;
   ByteCursor c(head);
   if (ByteStr(c.bytes(kSignatureBytes)) != kSignature) return false;
   c.skip(kFillerBytes);
@@ -42,7 +43,7 @@ bool TJwsData::FileCheck(std::u16string_view FName) const {
 bool TJwsData::FileHeaderIn(std::u16string_view FName) {
   DataInit();
   std::vector<uint8_t> data;
-  if (!ReadWholeFile(FName, data)) return false;
+  if (!ReadWholeFile(FName, data, HeadCheck())) return false;
   ByteCursor c(data);
   return FileHeaderInSub(c);
 }
@@ -78,13 +79,13 @@ bool TJwsData::FileHeaderInSub(ByteCursor& c) {
 bool TJwsData::FileIn(std::u16string_view FName) {
   DataInit();
   std::vector<uint8_t> data;
-  return ReadWholeFile(FName, data) && ReadMemory(data, -1);
+  return ReadWholeFile(FName, data, HeadCheck()) && ReadMemory(data, -1);
 }
 
 bool TJwsData::FilePrevIn(std::u16string_view FName, int32_t ZMaxN) {
   DataInit();
   std::vector<uint8_t> data;
-  return ReadWholeFile(FName, data) && ReadMemory(data, std::max(ZMaxN, 0));
+  return ReadWholeFile(FName, data, HeadCheck()) && ReadMemory(data, std::max(ZMaxN, 0));
 }
 
 bool TJwsData::ReadFromMemory(std::span<const uint8_t> data) {

@@ -34,7 +34,8 @@ class TJwsData : public TJwwObjectStore {
  public:
   // File layout: the header's size and its first fixed part.
   static constexpr size_t kHeaderBytes = 452;
-  static constexpr size_t kFillerBytes = 193;  // after the 7-byte signature
+  static constexpr size_t kSignatureBytes = 7;
+  static constexpr size_t kFillerBytes = 193;  // after the signature
   static constexpr int32_t kMinVersion = 230;
   static constexpr int32_t kMaxVersion = 700;
 
@@ -51,6 +52,9 @@ class TJwsData : public TJwwObjectStore {
   // True when the file starts "JwsData" and holds a whole version from 230
   // to 700 at byte 200.
   bool FileCheck(std::u16string_view FName) const;
+  // The same for a file's first bytes, and the check a file read takes.
+  static bool HeadPasses(std::span<const uint8_t> head);
+  static THeadCheck HeadCheck() { return {kSignatureBytes + kFillerBytes + 4, HeadPasses}; }
   bool FileHeaderIn(std::u16string_view FName);
   bool FileHeaderInSub(ByteCursor& c);
   bool FileIn(std::u16string_view FName);

@@ -7,7 +7,6 @@
 #include "platform/Files.h"
 
 #include <cstring>
-#include <fstream>
 #include <new>
 
 namespace zv {
@@ -59,9 +58,12 @@ void TJwwData::DataFree() {
 }
 
 bool TJwwData::FileCheck(std::u16string_view FName) const {
-  std::ifstream in(ToPath(FName), std::ios::binary);
-  uint8_t head[12];
-  if (!in || !in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+  std::vector<uint8_t> head;
+  return ReadFileHead(FName, HeadCheck().size, head) && HeadPasses(head);
+}
+
+bool TJwwData::HeadPasses(std::span<const uint8_t> head) {
+  if (head.size() < 12) return false;
   ByteCursor c(head);
   return std::memcmp(c.bytes(8).data(), kSignature, 8) == 0 && IsVersion(c.i32());
 }

@@ -74,9 +74,10 @@ bool TJwwObjectStore::ReadAfterHeader(ByteCursor& c, int32_t ver, int32_t& n1, i
   return ok && tree;
 }
 
-bool TJwwObjectStore::ReadWholeFile(std::u16string_view FName, std::vector<uint8_t>& data) {
+bool TJwwObjectStore::ReadWholeFile(std::u16string_view FName, std::vector<uint8_t>& data,
+                                    THeadCheck head) {
   try {
-    if (ReadFileBytes(FName, data)) return true;
+    if (ReadFileBytes(FName, data, UINT64_MAX, head)) return true;
     NoteFailure("Cannot open file", 0);
   } catch (const std::exception&) {  // a file larger than memory
     NoteFailure("Out of memory", 0);
@@ -86,7 +87,7 @@ bool TJwwObjectStore::ReadWholeFile(std::u16string_view FName, std::vector<uint8
 
 bool TJwwData::LoadFile(std::u16string_view FName, std::vector<uint8_t>& data) {
   DataInit();
-  return ReadWholeFile(FName, data);
+  return ReadWholeFile(FName, data, HeadCheck());
 }
 
 bool TJwwData::FileIn(std::u16string_view FName) {

@@ -12,6 +12,7 @@
 #include "jww/ByteCursor.h"
 #include "jww/JwwOutput.h"
 #include "jww/jwwtype.h"
+#include "platform/Files.h"
 
 #include <array>
 #include <cstdint>
@@ -238,9 +239,10 @@ class TJwwObjectStore {
   bool ReadAfterHeader(ByteCursor& c, int32_t ver, int32_t& n1, int32_t& n2, int64_t zmax,
                        bool carried);
   void NoteFailure(const char* message, size_t offset);
-  // The whole file into data; false, with the failure noted, when it cannot
-  // be read.
-  bool ReadWholeFile(std::u16string_view FName, std::vector<uint8_t>& data);
+  // The whole file into data, or its head alone when that fails head (the
+  // header's failure then follows from it); false, with the failure noted,
+  // when the file cannot be read.
+  bool ReadWholeFile(std::u16string_view FName, std::vector<uint8_t>& data, THeadCheck head);
   // A whole file written by write(out) through a temporary file renamed over
   // FName (or into data); true only when write answered true and every byte
   // reached the file. write leaves the reason of its own failures in
@@ -291,6 +293,9 @@ class TJwwData : public TJwwObjectStore {
 
   // True when the file starts "JwwData." and a version from 220 to 700.
   bool FileCheck(std::u16string_view FName) const;
+  // The same for a file's first bytes, and the check a file read takes.
+  static bool HeadPasses(std::span<const uint8_t> head);
+  static THeadCheck HeadCheck() { return {12, HeadPasses}; }
   bool FileHeaderIn(std::u16string_view FName);
   bool FileHeaderInSub(ByteCursor& c);
   bool FileIn(std::u16string_view FName);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <chrono>
 #include <cstring>
@@ -99,17 +100,34 @@ std::u16string DecodeUtf8(std::string_view s, Bad bad) {
   return out;
 }
 
-}  // namespace
+bool IsKeptByte(char32_t c) { return c >= kKeptByte + 0x80 && c <= kKeptByte + 0xFF; }
 
-std::string ToUtf8(std::u16string_view s) {
+// Appends a kept byte as that byte, any other character as UTF-8.
+void AppendNative(std::string& out, char32_t c) {
+  if (IsKeptByte(c))
+    out += static_cast<char>(c - kKeptByte);
+  else
+    AppendUtf8(out, c);
+}
+
+// s as bytes: UTF-8, each unpaired surrogate as U+FFFD but, with keepBytes,
+// the kept bytes as the bytes they stand for.
+std::string Encode(std::u16string_view s, bool keepBytes) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
     const char32_t c = NextCodePoint(s, i);
-    AppendUtf8(out, IsSurrogate(c) ? 0xFFFD : c);
+    if (keepBytes && IsKeptByte(c))
+      AppendNative(out, c);
+    else
+      AppendUtf8(out, IsSurrogate(c) ? 0xFFFD : c);
   }
   return out;
 }
+
+}  // namespace
+
+std::string ToUtf8(std::u16string_view s) { return Encode(s, false); }
 
 std::u16string FromUtf8(std::string_view s) {
   return DecodeUtf8(s, [](unsigned char) -> char32_t { return 0xFFFD; });
@@ -119,17 +137,15 @@ std::u16string FromNativeName(std::string_view bytes) {
   return DecodeUtf8(bytes, [](unsigned char b) -> char32_t { return kKeptByte + b; });
 }
 
+std::string ToNativeBytes(std::u16string_view text) { return Encode(text, true); }
+
 std::optional<std::string> ToNativeName(std::u16string_view name) {
   std::string out;
   out.reserve(name.size());
   for (size_t i = 0; i < name.size();) {
     const char32_t c = NextCodePoint(name, i);
-    if (c >= kKeptByte + 0x80 && c <= kKeptByte + 0xFF)
-      out += static_cast<char>(c - kKeptByte);
-    else if (c == 0 || IsSurrogate(c))
-      return std::nullopt;
-    else
-      AppendUtf8(out, c);
+    if (c == 0 || (IsSurrogate(c) && !IsKeptByte(c))) return std::nullopt;
+    AppendNative(out, c);
   }
   // Kept bytes next to each other may form a valid sequence, which would
   // read back as another name.
@@ -176,17 +192,62 @@ bool ReadFailed(std::string why) {
 
 bool ReadFailedErrno() { return ReadFailed(std::strerror(errno)); }
 
-// The machine's memory; a file larger than it is never held, even where
-// the system would promise the allocation and fail only when it is used.
-uint64_t PhysicalMemory() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES), size = ::sysconf(_SC_PAGE_SIZE);
-  return pages > 0 && size > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(size)
-                               : UINT64_MAX;
+// The first number in a small system file (a /proc or /sys entry).
+// Such files tell no size; they are read to their end.
+std::optional<uint64_t> NumberIn(const char* path, std::string_view after = {}) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char text[8192];
+  size_t n = 0;
+  for (ssize_t k; n < sizeof text && (k = ::read(fd, text + n, sizeof text - n)) > 0;)
+    n += static_cast<size_t>(k);
+  ::close(fd);
+  std::string_view t(text, n);
+  const size_t at = after.empty() ? 0 : t.find(after);
+  if (at == std::string_view::npos) return std::nullopt;
+  t.remove_prefix(at + after.size());
+  t.remove_prefix(std::min(t.find_first_not_of(" \t"), t.size()));
+  uint64_t v = 0;
+  if (std::from_chars(t.data(), t.data() + t.size(), v).ec != std::errc{}) return std::nullopt;
+  return v;
 }
+
+// The memory the system can give now: what it counts as available, within
+// the limit of the control group where one is set (containers). A file
+// larger than that is never held, even where the system would promise the
+// allocation and fail only when it is used.
+uint64_t AvailableMemory() {
+  uint64_t room = UINT64_MAX;
+  if (const auto kb = NumberIn("/proc/meminfo", "MemAvailable:"))
+    room = *kb * 1024;
+  else if (const long pages = ::sysconf(_SC_AVPHYS_PAGES), size = ::sysconf(_SC_PAGE_SIZE);
+           pages > 0 && size > 0)
+    room = static_cast<uint64_t>(pages) * static_cast<uint64_t>(size);
+  // The group's limit, its use, and its statistics, whose inactive file
+  // cache the system gives back when it must.
+  struct Group {
+    const char *limit, *used, *stat;
+  };
+  constexpr Group kGroups[] = {
+      {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory.current", "/sys/fs/cgroup/memory.stat"},
+      {"/sys/fs/cgroup/memory/memory.limit_in_bytes", "/sys/fs/cgroup/memory/memory.usage_in_bytes",
+       "/sys/fs/cgroup/memory/memory.stat"}};
+  for (const Group& g : kGroups) {
+    const auto limit = NumberIn(g.limit), used = NumberIn(g.used);
+    if (!limit || !used) continue;
+    const uint64_t cache = std::min(*used, NumberIn(g.stat, "inactive_file ").value_or(0));
+    room = std::min(room, *limit - std::min(*limit, *used - cache));
+  }
+  return room;
+}
+
+// Reads of up to this size do not ask for the available memory.
+constexpr uint64_t kSmallRead = 1 << 20;
 
 // Room for n bytes in out; false (and said) when it cannot be had.
 bool SizeBuffer(std::vector<uint8_t>& out, uint64_t n) {
-  if (n > PhysicalMemory() || n > out.max_size()) return ReadFailed("too big to hold in memory");
+  if (n > out.max_size() || (n > kSmallRead && n > AvailableMemory()))
+    return ReadFailed("too big to hold in memory");
   try {
     out.resize(static_cast<size_t>(n));
   } catch (const std::exception&) {  // bad_alloc, length_error
@@ -206,30 +267,44 @@ bool ReadAll(int fd, std::vector<uint8_t>& out) {
   return true;
 }
 
-// Up to limit bytes from the start of the plain file open at fd.
-bool ReadOpenFile(int fd, uint64_t limit, uint64_t maxSize, std::vector<uint8_t>& out) {
+// Whether the head of the plain file open at fd passes the check; when it
+// does not, out holds the head.
+bool HeadPasses(int fd, uint64_t size, THeadCheck head, std::vector<uint8_t>& out, bool& read) {
+  read = false;
+  if (!head.passes) return true;
+  if (!SizeBuffer(out, std::min<uint64_t>(head.size, size)) || !ReadAll(fd, out)) return false;
+  read = true;
+  return head.passes(out);
+}
+
+// Up to limit bytes from the start of the plain file open at fd, which may
+// hold at most maxSize bytes, its head checked first.
+bool ReadOpenFile(int fd, uint64_t limit, uint64_t maxSize, THeadCheck head,
+                  std::vector<uint8_t>& out) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return ReadFailed("not a plain file");
   const auto size = static_cast<uint64_t>(st.st_size);
+  bool headRead = false;
+  if (!HeadPasses(fd, size, head, out, headRead)) return headRead;
   if (size > maxSize) return ReadFailed("larger than " + std::to_string(maxSize) + " bytes");
+  if (headRead && ::lseek(fd, 0, SEEK_SET) != 0) return ReadFailedErrno();
   return SizeBuffer(out, std::min(limit, size)) && ReadAll(fd, out);
 }
 
-// Up to limit bytes from the start of a plain file, which may hold at most
-// maxSize bytes. Anything else (a pipe, a device, a folder) is never opened,
-// and the file is opened without waiting, so that one swapped in meanwhile
-// cannot block either.
-bool ReadPlainFile(std::u16string_view path, uint64_t limit, uint64_t maxSize,
+// Up to limit bytes from the start of a plain file, as ReadOpenFile reads
+// them. Anything else (a pipe, a device, a folder) is never opened, and the
+// file is opened without waiting, so that one swapped in meanwhile cannot
+// block either.
+bool ReadPlainFile(const fs::path& p, uint64_t limit, uint64_t maxSize, THeadCheck head,
                    std::vector<uint8_t>& out) {
   out.clear();
-  const fs::path p = ToPath(path);
   struct stat st {};
   if (p.empty()) return ReadFailed("no file has this name");
   if (::stat(p.c_str(), &st) != 0) return ReadFailedErrno();
   if (!S_ISREG(st.st_mode)) return ReadFailed("not a plain file");
   const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return ReadFailedErrno();
-  const bool ok = ReadOpenFile(fd, limit, maxSize, out);
+  const bool ok = ReadOpenFile(fd, limit, maxSize, head, out);
   ::close(fd);
   if (!ok) out = {};
   return ok;
@@ -239,18 +314,19 @@ bool ReadPlainFile(std::u16string_view path, uint64_t limit, uint64_t maxSize,
 
 bool ReadOpenFileBytes(int fd, std::vector<uint8_t>& out, uint64_t maxSize) {
   out.clear();
-  const bool ok = ::lseek(fd, 0, SEEK_SET) == 0 ? ReadOpenFile(fd, UINT64_MAX, maxSize, out)
+  const bool ok = ::lseek(fd, 0, SEEK_SET) == 0 ? ReadOpenFile(fd, UINT64_MAX, maxSize, {}, out)
                                                 : ReadFailedErrno();
   if (!ok) out = {};
   return ok;
 }
 
-bool ReadFileBytes(std::u16string_view path, std::vector<uint8_t>& out, uint64_t maxSize) {
-  return ReadPlainFile(path, UINT64_MAX, maxSize, out);
+bool ReadFileBytes(std::u16string_view path, std::vector<uint8_t>& out, uint64_t maxSize,
+                   THeadCheck head) {
+  return ReadPlainFile(ToPath(path), UINT64_MAX, maxSize, head, out);
 }
 
 bool ReadFileHead(std::u16string_view path, size_t n, std::vector<uint8_t>& out) {
-  return ReadPlainFile(path, n, UINT64_MAX, out);
+  return ReadPlainFile(ToPath(path), n, UINT64_MAX, {}, out);
 }
 
 std::string ReadFailure() { return lastReadFailure; }

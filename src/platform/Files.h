@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@ std::u16string FromNativeName(std::string_view bytes);
 // NUL or another lone surrogate, or kept bytes that would read back as other
 // characters. Such a name is refused, never replaced by a namesake.
 std::optional<std::string> ToNativeName(std::u16string_view name);
+// The bytes of a text that may hold kept bytes (one read from a file): kept
+// bytes give their bytes, other characters UTF-8, any other lone surrogate
+// U+FFFD. Never refuses; the bytes FromNativeName read come back unchanged.
+std::string ToNativeBytes(std::u16string_view text);
 // The same as a path; a name refused gives the empty path, which names no file.
 std::filesystem::path ToPath(std::u16string_view s);
 std::u16string FromPath(const std::filesystem::path& p);
@@ -37,11 +42,21 @@ std::u16string ExtractFileName(std::u16string_view path);
 std::u16string ExtractFileExt(std::u16string_view path);
 std::u16string ChangeFileExt(std::u16string_view path, std::u16string_view ext);
 
+// What the first bytes of a file must be for the rest to be worth holding
+// (a drawing's signature and version, say). No check when passes is null.
+struct THeadCheck {
+  size_t size = 0;
+  bool (*passes)(std::span<const uint8_t> head) = nullptr;
+};
+
 // Reads the whole file into out. False when it cannot be opened or read,
 // is no plain file (a pipe is never waited on), is larger than maxSize, or
-// needs more memory than can be had; out is then empty.
+// is larger than the memory the system can give now; out is then empty.
+// With a head check, the first head.size bytes are read and checked first:
+// when they fail, out holds only them (true), so that a reader fails on
+// them as on the whole file, without holding the rest.
 bool ReadFileBytes(std::u16string_view path, std::vector<uint8_t>& out,
-                   uint64_t maxSize = UINT64_MAX);
+                   uint64_t maxSize = UINT64_MAX, THeadCheck head = {});
 // The same for the file open at fd, read from its start.
 bool ReadOpenFileBytes(int fd, std::vector<uint8_t>& out, uint64_t maxSize = UINT64_MAX);
 // The first n bytes of a plain file (fewer when it is shorter), the same way.

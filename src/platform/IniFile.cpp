@@ -5,10 +5,18 @@
 #include "platform/TextCase.h"
 
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 
 namespace zv {
 
 namespace {
+
+// Whether anything is at path, links followed: a dangling link is nothing.
+bool Exists(std::u16string_view path) {
+  std::error_code ec;
+  return std::filesystem::status(ToPath(path), ec).type() != std::filesystem::file_type::not_found;
+}
 
 // The part of a line before its first "="; empty when it has none.
 std::u16string_view NameOf(std::u16string_view line) {
@@ -75,14 +83,16 @@ MemIniFile::MemIniFile(std::u16string fileName) : fileName_(std::move(fileName))
   std::vector<uint8_t> bytes;
   if (ReadFileBytes(fileName_, bytes, kMaxFileSize))
     SetText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  else if (std::string why = ReadFailure(); Exists(fileName_))
+    readError_ = std::move(why);
 }
 
-void MemIniFile::SetText(std::string_view utf8) {
-  if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
+void MemIniFile::SetText(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   sections_.clear();
   Section* current = nullptr;
-  for (const std::string_view raw : SplitLines(utf8)) {
-    const std::u16string text = FromUtf8(raw);
+  for (const std::string_view raw : SplitLines(bytes)) {
+    const std::u16string text = FromNativeName(raw);
     const std::u16string_view line = TrimBlanks(text);
     if (line.empty() || line.front() == u';') continue;
     if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
@@ -110,10 +120,11 @@ std::string MemIniFile::GetText() const {
     for (const auto& line : s.lines) text += line + u'\n';
     text += u'\n';
   }
-  return ToUtf8(text);
+  return ToNativeBytes(text);
 }
 
 bool MemIniFile::UpdateFile() const {
+  if (readError_) return false;
   const std::string text = GetText();
   return WriteFileBytesOrInPlace(
       fileName_, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, kMaxFileSize);

@@ -4,7 +4,9 @@
 // the first match wins; a written key replaces its line where it stands or is
 // added at the end of its section, a new section at the end of the file.
 // Saving writes the whole file: per section its name line, its lines and one
-// empty line (UTF-8, LF). Nothing here throws.
+// empty line, LF at line ends. Texts keep their bytes: valid UTF-8 is read as
+// characters, any other byte is kept (FromNativeName) and written back as it
+// was, so a value nobody changes comes out byte for byte. Nothing here throws.
 #pragma once
 
 #include <cstdint>
@@ -22,19 +24,24 @@ class MemIniFile {
   static constexpr uint64_t kMaxFileSize = 16 << 20;
 
   MemIniFile() = default;
-  // Reads the file; a missing or unreadable file, one that is no plain
-  // file, or one above kMaxFileSize reads as empty.
+  // Reads the file; a missing file (a dangling link too) reads as empty. So
+  // does one that exists but cannot be read (no permission, an I/O error, no
+  // plain file, above kMaxFileSize); ReadError then tells why.
   explicit MemIniFile(std::u16string fileName);
 
   const std::u16string& FileName() const { return fileName_; }
+  // Why the file, which exists, could not be read; nothing when it was read
+  // or is missing.
+  const std::optional<std::string>& ReadError() const { return readError_; }
 
-  void SetText(std::string_view utf8);
+  void SetText(std::string_view bytes);
   std::string GetText() const;
   // Replaces the whole file as the drawings are saved: a failed write leaves
-  // the previous file whole, and a path that is no plain file is refused.
-  // False then. Where the file cannot be replaced by another (mounted over,
-  // another user's in a sticky folder, in a folder the user may not write),
-  // it is written in place, its old bytes put back on a failure.
+  // the previous file whole, and a path that is no plain file, or a file
+  // that could not be read (ReadError), is refused. False then. Where the
+  // file cannot be replaced by another (mounted over, another user's in a
+  // sticky folder, in a folder the user may not write), it is written in
+  // place, its old bytes put back on a failure.
   bool UpdateFile() const;
 
   // The value of a key, or nothing when the section or the key is missing.
@@ -60,6 +67,7 @@ class MemIniFile {
   static std::optional<size_t> IndexOfName(const Section& s, std::u16string_view ident);
 
   std::u16string fileName_;
+  std::optional<std::string> readError_;
   std::vector<Section> sections_;
 };
 

@@ -148,14 +148,16 @@ bool WriteInPlace(const std::string& target, std::span<const uint8_t> bytes, uin
 TSafeFileWriter::TSafeFileWriter(std::u16string_view target)
     : target_(FinalTarget(ToPath(target))) {
   if (target_.empty() || !InheritedFrom(target_)) return;
-  std::string temp;
-  const TSignalsHeld held;  // a tool ended meanwhile removes it
-  fd_ = CreateTemp(target_, temp);
+  tempSlot_ = MakeTemp(  // a tool ended from here on removes it
+      [this] {
+        std::string temp;
+        fd_ = CreateTemp(target_, temp);
+        if (fd_ >= 0) temp_ = std::move(temp);  // ours to remove from here on
+        return temp_;
+      },
+      false);
   ok_ = fd_ >= 0;
   placeRefused_ = !ok_;
-  if (!ok_) return;
-  temp_ = std::move(temp);  // ours to remove from here on
-  tempSlot_ = RegisterTemp(temp_, false);
 }
 
 TSafeFileWriter::~TSafeFileWriter() {
@@ -221,8 +223,7 @@ bool TSafeFileWriter::Commit() {
 void TSafeFileWriter::Abandon() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!temp_.empty()) ::unlink(temp_.c_str());
-  UnregisterTemp(tempSlot_);
+  RemoveTemp(tempSlot_, temp_, false);
   tempSlot_ = -1;
   ok_ = false;
   done_ = true;

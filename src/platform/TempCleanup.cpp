@@ -1,118 +1,126 @@
 #include "platform/TempCleanup.h"
 
 #include <array>
-#include <atomic>
-#include <cerrno>
-#include <cstdint>
+#include <charconv>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <thread>
 
-#include <fcntl.h>
 #include <pthread.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace zv {
 namespace {
 
-enum State : int { kFree, kFilling, kFile, kFolder };
+enum State : int { kFree, kFile, kFolder };
 
 struct Slot {
-  std::atomic<int> state{kFree};
+  State state = kFree;
   char path[4096];
 };
 
+// Never destroyed (both are trivially destructible), so that a signal taken
+// while the program ends still finds them.
+std::mutex registry;
 std::array<Slot, 16> slots;
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// A record of getdents64.
-struct DirEntry {
-  uint64_t ino;
-  int64_t off;
-  unsigned short reclen;
-  unsigned char type;
-  char name[1];
-};
-
-bool IsDots(const char* name) {
-  return name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2]));
+void Remove(const std::filesystem::path& path, bool folder) {
+  std::error_code ec;
+  if (folder)
+    std::filesystem::remove_all(path, ec);
+  else
+    std::filesystem::remove(path, ec);
 }
 
-// One pass over the folder open at fd, removing the files it lists; how
-// many were removed.
-int RemoveEntries(int fd) {
-  alignas(8) char buf[4096];
-  int removed = 0;
-  ::lseek(fd, 0, SEEK_SET);
-  for (long n; (n = ::syscall(SYS_getdents64, fd, buf, sizeof buf)) > 0;) {
-    for (long at = 0; at < n;) {
-      const auto* e = reinterpret_cast<const DirEntry*>(buf + at);
-      at += e->reclen;
-      removed += !IsDots(e->name) && ::unlinkat(fd, e->name, 0) == 0;
-    }
+// Ends the program by sig, as if it had never been held back.
+[[noreturn]] void EndBy(int sig) {
+  std::signal(sig, SIG_DFL);
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, sig);
+  ::pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+  ::pthread_kill(::pthread_self(), sig);
+  std::_Exit(128 + sig);  // not reached
+}
+
+// The one thread that takes the signals. The registry stays locked from
+// the signal on, so no temporary path is made or released meanwhile.
+void TakeSignals(sigset_t set) {
+  int sig = 0;
+  while (::sigwait(&set, &sig) != 0) {
   }
-  return removed;
+  registry.lock();
+  for (const Slot& s : slots)
+    if (s.state != kFree) Remove(s.path, s.state == kFolder);
+  EndBy(sig);
 }
 
-// A folder with its files, read with getdents64 (no allocation, no locks).
-// Removing entries while reading may skip some, so it reads again until a
-// pass removes nothing.
-void RemoveFolder(const char* path) {
-  const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    for (int pass = 0; pass < 64; ++pass)
-      if (RemoveEntries(fd) == 0) break;
-    ::close(fd);
-  }
-  ::rmdir(path);
+int PauseFromEnvironment() {
+  const char* v = std::getenv("ZV_TEST_TEMP_PAUSE_MS");
+  int ms = 0;
+  if (v) std::from_chars(v, v + std::strlen(v), ms);
+  return ms;
 }
 
-void OnSignal(int sig) {
-  const int saved = errno;
-  for (Slot& s : slots) {
-    const int state = s.state.load();
-    if (state == kFile) ::unlink(s.path);
-    if (state == kFolder) RemoveFolder(s.path);
-  }
-  errno = saved;
-  std::raise(sig);  // the handler is reset: the signal ends the program once this returns
-}
-
-}  // namespace
-
-void RemoveTempsOnSignals() {
-  struct sigaction sa {};
-  sa.sa_handler = OnSignal;
-  sa.sa_flags = SA_RESETHAND;
-  sigemptyset(&sa.sa_mask);
-  for (const int sig : kSignals) sigaddset(&sa.sa_mask, sig);
-  for (const int sig : kSignals) ::sigaction(sig, &sa, nullptr);
-}
-
-int RegisterTemp(std::string_view path, bool folder) {
+int RegisterLocked(std::string_view path, bool folder) {
   if (path.empty() || path.size() >= sizeof Slot::path) return -1;
   for (size_t i = 0; i < slots.size(); ++i) {
-    int expected = kFree;
-    if (!slots[i].state.compare_exchange_strong(expected, kFilling)) continue;
+    if (slots[i].state != kFree) continue;
     std::memcpy(slots[i].path, path.data(), path.size());
     slots[i].path[path.size()] = '\0';
-    slots[i].state.store(folder ? kFolder : kFile);
+    slots[i].state = folder ? kFolder : kFile;
     return static_cast<int>(i);
   }
   return -1;
 }
 
+bool IsSlot(int slot) { return slot >= 0 && static_cast<size_t>(slot) < slots.size(); }
+
+}  // namespace
+
+void RemoveTempsOnSignals() {
+  static bool taken = false;
+  if (taken) return;
+  taken = true;
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int sig : kSignals) {
+    struct sigaction now {};
+    if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_IGN) sigaddset(&set, sig);
+  }
+  TempPauseMs = PauseFromEnvironment();
+  // Every thread started from here on inherits the mask.
+  ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  std::thread(TakeSignals, set).detach();
+}
+
+int MakeTemp(const std::function<std::string()>& make, bool folder) {
+  const std::lock_guard hold(registry);
+  const std::string path = make();
+  if (path.empty()) return -1;
+  if (TempPauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(TempPauseMs));
+  return RegisterLocked(path, folder);
+}
+
+int RegisterTemp(std::string_view path, bool folder) {
+  const std::lock_guard hold(registry);
+  return RegisterLocked(path, folder);
+}
+
 void UnregisterTemp(int slot) {
-  if (slot >= 0 && static_cast<size_t>(slot) < slots.size()) slots[slot].state.store(kFree);
+  const std::lock_guard hold(registry);
+  if (IsSlot(slot)) slots[slot].state = kFree;
 }
 
-TSignalsHeld::TSignalsHeld() {
-  sigset_t held;
-  sigemptyset(&held);
-  for (const int sig : kSignals) sigaddset(&held, sig);
-  ::pthread_sigmask(SIG_BLOCK, &held, &old_);
+void RemoveTemp(int slot, std::string_view path, bool folder) {
+  const std::lock_guard hold(registry);
+  if (!path.empty()) Remove(path, folder);
+  if (IsSlot(slot)) slots[slot].state = kFree;
 }
-
-TSignalsHeld::~TSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
 
 }  // namespace zv

@@ -32,7 +32,11 @@ CloseOnSignals::CloseOnSignals(QWidget* window) : window_(window) {
   sa.sa_handler = WriteWakeUp;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
-  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &sa, &previous_[i]);
+  for (int i = 0; i < 3; ++i) {
+    sigaction(kSignals[i], nullptr, &previous_[i]);
+    // One the program was started with ignored (nohup) stays ignored.
+    if (previous_[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &sa, nullptr);
+  }
 }
 
 CloseOnSignals::~CloseOnSignals() {

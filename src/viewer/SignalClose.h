@@ -1,6 +1,7 @@
 // SIGTERM, SIGINT and SIGHUP close a window the normal way, from the event
 // loop, so that its close handler runs (settings saved, folders cleaned). The
-// handler only writes a byte to a pipe; a socket notifier does the rest.
+// handler only writes a byte to a pipe; a socket notifier does the rest. A
+// signal the program was started with ignored (nohup) stays ignored.
 #pragma once
 
 #include <QObject>

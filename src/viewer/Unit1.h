@@ -175,6 +175,7 @@ class TForm1 : public QWidget, public TPenSwitches {
   std::unique_ptr<CloseOnSignals> closeOnSignals_;
   bool closed_ = false;
   bool busy_ = false;  // a load is running (its message box may be open)
+  bool iniUnreadableSaid_ = false;  // "cannot read the settings file" was said
   int loadCount_ = 0;
 };
 

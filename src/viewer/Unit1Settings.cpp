@@ -1,5 +1,6 @@
 // The settings file: window bounds, the folder key, colour indexes and
 // opacities, read at start-up and written back at once, written at close.
+// A file that exists but cannot be read is left as it is, said once per run.
 #include "kernel/UnitVal.h"
 #include "platform/IniFile.h"
 #include "viewer/LocaleText.h"
@@ -10,6 +11,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <utility>
 
 namespace zv {
 
@@ -30,7 +32,19 @@ void WriteFloat(MemIniFile& ini, std::u16string_view section, std::u16string_vie
 // A colour index outside the list counts as no selection.
 int ColorIndex(int32_t i) { return i >= -1 && i <= kNullColorIndex ? i : -1; }
 
-void Update(const MemIniFile& ini) {
+void SayUnreadable(const std::u16string& fileName, const std::string& why) {
+  qWarning().noquote() << QStringLiteral("zemlovar: cannot read the settings file %1: %2; the "
+                                         "defaults are used and the file is left unchanged")
+                              .arg(QString::fromStdU16String(fileName), QString::fromLocal8Bit(why));
+}
+
+// Writes the file back; one that exists but could not be read is left as it
+// is, which is said once per run.
+void Update(const MemIniFile& ini, bool& unreadableSaid) {
+  if (const auto& why = ini.ReadError()) {
+    if (!std::exchange(unreadableSaid, true)) SayUnreadable(ini.FileName(), *why);
+    return;
+  }
   if (!ini.UpdateFile())
     qWarning().noquote() << "zemlovar: cannot write the settings file"
                          << QString::fromStdU16String(ini.FileName());
@@ -41,7 +55,7 @@ void Update(const MemIniFile& ini) {
 void TForm1::OpenIniFile() {
   const MemIniFile ini(IniFile);
   ApplyIniValues(ini);
-  Update(ini);
+  Update(ini, iniUnreadableSaid_);
 }
 
 void TForm1::ApplyIniValues(const MemIniFile& ini) {
@@ -76,7 +90,7 @@ void TForm1::SaveIniFile() {
   ini.WriteInteger(u"Disp", u"Col2", ColorComboBox2->currentIndex());
   WriteFloat(ini, u"Disp", u"Opa1", SmallScrollBar1->Value());
   WriteFloat(ini, u"Disp", u"Opa2", SmallScrollBar2->Value());
-  Update(ini);
+  Update(ini, iniUnreadableSaid_);
 }
 
 }  // namespace zv

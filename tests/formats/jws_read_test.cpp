@@ -12,6 +12,8 @@
 #include <fstream>
 #include <functional>
 
+#include <unistd.h>
+
 namespace zv {
 namespace {
 
@@ -247,6 +249,20 @@ TEST(JwsRead, PreviewStopsAfterZMaxNTags) {
   EXPECT_EQ(d.Enthd.jwVer, 600);
   EXPECT_EQ(d.EntLineN, 0);
   EXPECT_FALSE(d.FileIn(dir.folder() + u"missing.jws"));
+}
+
+// A part of an unknown version gets the version error from its first bytes
+// alone, however large the file is.
+TEST(JwsRead, FileInChecksTheHeaderBeforeHoldingTheFile) {
+  JwsBuilder b(600);
+  b.header.hd.jwVer = 229;
+  TempDir dir;
+  const std::u16string path = Save(dir, "big.jws", b.build());
+  ASSERT_EQ(::truncate((dir.path() / "big.jws").c_str(), off_t{1} << 40), 0);  // sparse
+  TJwsData d;
+  EXPECT_FALSE(d.FileIn(path));
+  EXPECT_EQ(d.LastLoad.message, "JWS-Version Error");
+  EXPECT_EQ(d.Enthd.jwVer, 229);
 }
 
 }  // namespace

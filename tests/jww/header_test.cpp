@@ -10,6 +10,9 @@
 #include <climits>
 #include <fstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace zv {
 namespace {
 
@@ -198,6 +201,33 @@ TEST(JwwHeader, FileCheck) {
   noDot[7] = 0;
   EXPECT_FALSE(d.FileCheck(write("g.jww", noDot)));
   EXPECT_FALSE(d.FileCheck(dir.folder() + u"missing.jww"));
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe.jww").c_str(), 0644), 0);
+  EXPECT_FALSE(d.FileCheck(dir.folder() + u"pipe.jww"));  // never waited on
+}
+
+// A file whose signature or version fails gets the header's error from its
+// first bytes, however large it is; one whose header passes is read whole,
+// and a file too big to hold is refused.
+TEST(JwwHeader, FileInChecksTheHeaderBeforeHoldingTheFile) {
+  test::TempDir dir;
+  struct Case {
+    std::string head;
+    const char* message;
+  };
+  const Case cases[] = {
+      {std::string("JwwData.\xDB\0\0\0", 12), "JWW-Version Error"},  // 219
+      {std::string("JwwData_\x58\x02\0\0", 12), "JWW-Header Error"},
+      {std::string("JwwData.\x58\x02\0\0", 12), "Cannot open file"},  // 600, 1 TiB
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const auto path = dir.path() / "big.jww";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.head;
+    ASSERT_EQ(::truncate(path.c_str(), off_t{1} << 40), 0);  // sparse
+    TJwwData d;
+    EXPECT_FALSE(d.FileIn(dir.folder() + u"big.jww"));
+    EXPECT_EQ(d.LastLoad.message, c.message);
+  }
 }
 
 TEST(JwwHeader, FileHeaderInReadsOnlyTheHeader) {

@@ -140,6 +140,36 @@ TEST_F(TempDir, RefusesFilesTooBigAndSaysWhy) {
   EXPECT_EQ(ReadFailure(), "not a plain file");
 }
 
+// With a head check the first bytes are read and checked first: a file
+// whose head fails is read as the head alone, however large it is; one
+// whose head passes is read whole, or refused when too big to hold.
+TEST_F(TempDir, ReadsTheHeadFirst) {
+  const THeadCheck startsAb{2, [](std::span<const uint8_t> h) {
+                              return h.size() == 2 && h[0] == 'a' && h[1] == 'b';
+                            }};
+  struct Case {
+    std::string head;
+    off_t size;
+    bool read;
+    std::string bytes;  // what is held, or why nothing is
+  };
+  const Case cases[] = {
+      {"xy", off_t{1} << 40, true, "xy"},
+      {"ab", off_t{1} << 40, false, "too big to hold in memory"},
+      {"abc", 3, true, "abc"},
+      {"a", 1, true, "a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.head);
+    const fs::path p = dir_ / "f";
+    std::ofstream(p, std::ios::trunc) << c.head;
+    ASSERT_EQ(::truncate(p.c_str(), c.size), 0);
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(ReadFileBytes(FromPath(p), bytes, UINT64_MAX, startsAb), c.read);
+    EXPECT_EQ(c.read ? std::string(bytes.begin(), bytes.end()) : ReadFailure(), c.bytes);
+  }
+}
+
 TEST_F(TempDir, ResolvesWindowsPathsCaseInsensitively) {
   const std::u16string exact = Dir() + u"/Sub/Ref.TXT";
   EXPECT_EQ(ResolvePathCI(exact), exact);

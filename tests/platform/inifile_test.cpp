@@ -7,6 +7,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zv {
 namespace {
@@ -89,6 +93,33 @@ TEST(MemIniFile, NonAsciiTextSurvivesARoundTrip) {
   EXPECT_EQ(again.ReadString(u"File", u"ZFold", u""), u"/home/\u8A2D\u8A08/");
 }
 
+TEST(MemIniFile, TextsKeepTheirBytesWhateverTheirEncoding) {
+  MemIniFile ini;
+  ini.SetText(  // Shift-JIS, Windows line ends
+      "[File]\r\nZFold = /data/\x90\x7D\x96\xCA/ \r\n; \x83\x81\x83\x82\r\n"
+      "[\x90\xDD\x92\xE8]\r\nk=\xE8\r\n");
+  const std::string rest = "\n[\x90\xDD\x92\xE8]\nk=\xE8\n\n";
+  EXPECT_EQ(ini.GetText(), "[File]\nZFold=/data/\x90\x7D\x96\xCA/\n" + rest);
+  const std::u16string folder = ini.ReadString(u"File", u"ZFold", u"");
+  EXPECT_EQ(ToPath(folder).native(), "/data/\x90\x7D\x96\xCA/");
+
+  // Written values: kept bytes as those bytes, characters as UTF-8, a lone
+  // surrogate that is no kept byte as U+FFFD.
+  const struct {
+    std::u16string value;
+    std::string line;
+  } cases[] = {
+      {FromNativeName("/\x8C\x9F/\xE8"), "ZFold=/\x8C\x9F/\xE8"},
+      {u"/\u8A2D\U0001F600/", "ZFold=/\xE8\xA8\xAD\xF0\x9F\x98\x80/"},
+      {u"a\xD800" u"b\xDC41", "ZFold=a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    ini.WriteString(u"File", u"ZFold", c.value);
+    EXPECT_EQ(ini.GetText(), "[File]\n" + c.line + "\n" + rest);
+  }
+}
+
 TEST(TextLines, SplitAtCrLfAndCrLfAndTrimBlanksAndControls) {
   using V = std::vector<std::string_view>;
   EXPECT_EQ(SplitLines("a\nb\r\nc\rd"), (V{"a", "b", "c", "d"}));
@@ -141,6 +172,55 @@ TEST_F(MemIniFileOnDisk, RewritesTheWholeFileAndReportsAFailedWrite) {
   fs::create_directory(dir_ / "adir");
   EXPECT_FALSE(MemIniFile(Path("adir")).UpdateFile());
   EXPECT_FALSE(MemIniFile(Path("nofolder/z.ini")).UpdateFile());
+}
+
+// What lstat tells of a path that matters here: a file written or replaced
+// differs in one of them.
+auto Stamp(const fs::path& p) {
+  struct stat st {};
+  ::lstat(p.c_str(), &st);
+  return std::make_tuple(st.st_ino, st.st_mode, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+}
+
+TEST_F(MemIniFileOnDisk, AFileThatExistsButCannotBeReadIsReportedAndNeverReplaced) {
+  const std::string text = "[Form]\nF1_W=400\n";
+  const struct {
+    const char* name;
+    void (*make)(const fs::path& p, const std::string& text);
+    bool unreadable;
+  } cases[] = {
+      {"missing", [](const fs::path&, const std::string&) {}, false},
+      {"dangling link", [](const fs::path& p, const std::string&) {
+         fs::create_symlink(p.parent_path() / "gone", p);
+       }, false},
+      {"empty", [](const fs::path& p, const std::string&) { std::ofstream{p}; }, false},
+      {"write only", [](const fs::path& p, const std::string& t) {
+         std::ofstream{p} << t;
+         fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+       }, true},
+      {"fifo", [](const fs::path& p, const std::string&) { ::mkfifo(p.c_str(), 0644); }, true},
+      {"above the limit", [](const fs::path& p, const std::string& t) {
+         std::ofstream{p} << t;
+         fs::resize_file(p, MemIniFile::kMaxFileSize + 1);  // sparse
+       }, true},
+      {"folder", [](const fs::path& p, const std::string&) { fs::create_directory(p); }, true},
+  };
+  for (const auto& c : cases) {
+    if (c.name == std::string_view("write only") && ::geteuid() == 0) continue;  // root reads it
+    SCOPED_TRACE(c.name);
+    const fs::path p = dir_ / (std::string(c.name) + ".ini");
+    c.make(p, text);
+    const auto before = Stamp(p);
+    const MemIniFile ini(FromPath(p));
+    EXPECT_EQ(ini.ReadError().has_value(), c.unreadable);
+    EXPECT_FALSE(ini.ReadError().value_or("x").empty());  // a reason when there is one
+    EXPECT_EQ(ini.ReadInteger(u"Form", u"F1_W", 320), 320);
+    EXPECT_EQ(ini.UpdateFile(), !c.unreadable);
+    if (c.unreadable)
+      EXPECT_EQ(Stamp(p), before);
+    else
+      EXPECT_EQ(fs::file_size(p), 0u);
+  }
 }
 
 }  // namespace

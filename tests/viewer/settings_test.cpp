@@ -1,16 +1,24 @@
 // The settings file: first start, a hand-edited file, value handling, the
-// locale's decimal separator, restoring the window at the next start, and
-// where the file goes when the program folder is read-only.
+// locale's decimal separator, restoring the window at the next start, texts
+// in other encodings, files that cannot be read or written, and where the
+// file goes when the program folder is read-only.
 #include "ProgramFolder.h"
 
 #include "kernel/UnitGraAtt.h"
 #include "kernel/UnitVal.h"
+#include "platform/Files.h"
+#include "platform/IniFile.h"
 #include "viewer/Unit1.h"
 
 #include <QLabel>
 #include <QLocale>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <tuple>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using zv::TForm1;
 using zv::test::ProgramFolder;
@@ -22,6 +30,13 @@ QByteArray Defaults(const QString& folder) {
   return "[Form]\nF1_X=0\nF1_Y=0\nF1_W=320\nF1_H=240\n\n"
          "[File]\nZFold=" + folder.toUtf8() + "\n\n"
          "[Disp]\nCol1=-1\nCol2=-1\nOpa1=0.5\nOpa2=0.5\n\n";
+}
+
+// What lstat tells of a path: a file written or replaced differs in one of them.
+auto Stamp(const QString& path) {
+  struct stat st {};
+  ::lstat(QFile::encodeName(path).constData(), &st);
+  return std::make_tuple(st.st_ino, st.st_mode, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
 }
 
 }  // namespace
@@ -38,6 +53,9 @@ class SettingsTest : public QObject {
   void floatsUseTheLocaleDecimalSeparator();
   void secondStartRestoresBoundsColoursAndOpacities();
   void editsMadeDuringTheRunSurviveTheClose();
+  void textsKeepTheirBytes();
+  void unreadableSettingsFileIsLeftAsItIs_data();
+  void unreadableSettingsFileIsLeftAsItIs();
   void unwritableSettingsFileDoesNotStopStartUp();
   void readOnlyProgramFolderUsesTheUserFolders();
 
@@ -181,9 +199,64 @@ void SettingsTest::editsMadeDuringTheRunSurviveTheClose() {
   QVERIFY2(text.startsWith("[Other]\nKey=kept\n\n[Form]\n"), text.constData());
 }
 
+void SettingsTest::textsKeepTheirBytes() {
+  ProgramFolder dir;
+  const QByteArray folder("/data/\x90\x7D\x96\xCA/");  // Shift-JIS, written on Windows
+  dir.Write("zemlovar.ini", "[File]\r\nZFold=" + folder + "\r\n");
+  {
+    TForm1 form(dir.Exe());
+    QCOMPARE(dir.Read("zemlovar.ini"), "[File]\nZFold=" + folder + "\n\n");
+    QCOMPARE(QByteArray::fromStdString(zv::ToPath(form.ZFolder).native()), folder);
+    form.close();
+  }
+  const QByteArray text = dir.Read("zemlovar.ini");
+  QVERIFY2(text.startsWith("[File]\nZFold=" + folder + "\n\n[Form]\n"), text.constData());
+}
+
+void SettingsTest::unreadableSettingsFileIsLeftAsItIs_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("why");
+  QTest::newRow("fifo") << "fifo" << "not a plain file";
+  QTest::newRow("folder") << "folder" << "not a plain file";
+  QTest::newRow("above the limit") << "big" << "larger than";
+  QTest::newRow("write only") << "write only" << "Permission denied";
+}
+
+void SettingsTest::unreadableSettingsFileIsLeftAsItIs() {
+  QFETCH(QString, kind);
+  QFETCH(QString, why);
+  if (kind == "write only" && ::geteuid() == 0) QSKIP("root reads any file");
+  ProgramFolder dir;
+  const QString ini = dir.File("zemlovar.ini");
+  const QByteArray text = "[Form]\nF1_W=400\n";
+  if (kind == "fifo") QVERIFY(::mkfifo(QFile::encodeName(ini).constData(), 0644) == 0);
+  if (kind == "folder") QVERIFY(QDir().mkpath(ini));
+  if (kind == "big" || kind == "write only") dir.Write("zemlovar.ini", text);
+  if (kind == "big") QVERIFY(QFile::resize(ini, zv::MemIniFile::kMaxFileSize + 1));  // sparse
+  if (kind == "write only")
+    QVERIFY(QFile::setPermissions(ini, QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+  const auto before = Stamp(ini);
+
+  QTest::ignoreMessage(QtWarningMsg,
+                       QRegularExpression("^zemlovar: cannot read the settings file " +
+                                          QRegularExpression::escape(ini) + ": " + why));
+  QTest::failOnWarning(QRegularExpression("settings file"));  // said once, nothing written
+  {
+    TForm1 form(dir.Exe());
+    QCOMPARE(form.width(), 320);
+    form.resize(500, 300);
+    form.close();
+  }
+  QCOMPARE(Stamp(ini), before);
+  if (kind == "write only") QVERIFY(QFile::setPermissions(ini, QFile::ReadOwner));
+  if (kind == "big" || kind == "write only") QVERIFY(dir.Read("zemlovar.ini").startsWith(text));
+}
+
+// A dangling link counts as no file: the writer follows it, into a folder
+// that is not there.
 void SettingsTest::unwritableSettingsFileDoesNotStopStartUp() {
   ProgramFolder dir;
-  QDir().mkpath(dir.File("zemlovar.ini"));  // a folder where the file should be
+  QVERIFY(QFile::link(dir.File("gone/zemlovar.ini"), dir.File("zemlovar.ini")));
   QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot write the settings file"));
   TForm1 form(dir.Exe());
   QVERIFY(zv::GAtt != nullptr);

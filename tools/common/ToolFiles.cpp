@@ -1,5 +1,7 @@
 #include "common/ToolFiles.h"
 
+#include "formats/JwsUnit.h"
+#include "jww/JwwUnit.h"
 #include "platform/Files.h"
 #include "platform/TempCleanup.h"
 
@@ -37,22 +39,42 @@ FileFormat FormatOfFile(std::u16string_view path) {
   return ReadFileHead(path, kLongest, head) ? FormatOf(head) : FileFormat::Unknown;
 }
 
+bool AsksForHelp(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") return true;
+  return false;
+}
+
+TInput ReadInput(std::u16string_view path) {
+  TInput in;
+  std::vector<uint8_t> head;
+  if (!ReadFileHead(path, kLongest, head)) {
+    in.unread = ReadFailure();
+    return in;
+  }
+  in.format = FormatOf(head);
+  const THeadCheck check = in.format == FileFormat::Jww   ? TJwwData::HeadCheck()
+                           : in.format == FileFormat::Jws ? TJwsData::HeadCheck()
+                                                          : THeadCheck{};
+  if (in.format != FileFormat::Unknown && !ReadFileBytes(path, in.bytes, UINT64_MAX, check))
+    in.unread = ReadFailure();
+  return in;
+}
+
 TempFolder::TempFolder(std::string_view tool) {
   std::error_code ec;
   const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
   if (ec) return;
   std::string t = (tmp / (std::string(tool) + "-XXXXXX")).native();
-  const TSignalsHeld held;  // a tool ended meanwhile removes it
-  if (!::mkdtemp(t.data())) return;
-  path_ = t;
-  slot_ = RegisterTemp(t, true);
+  slot_ = MakeTemp(  // a tool ended from here on removes it
+      [&] {
+        if (::mkdtemp(t.data())) path_ = t;
+        return path_.native();
+      },
+      true);
 }
 
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  UnregisterTemp(slot_);
-}
+TempFolder::~TempFolder() { RemoveTemp(slot_, path_.native(), true); }
 
 std::u16string TempFolder::folder() const {
   return path_.empty() ? std::u16string() : FromPath(path_) + u"/";

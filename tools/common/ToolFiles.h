@@ -1,13 +1,17 @@
 // What the command-line tools share about files: the format a file's first
-// bytes name and a temporary folder for the files a drawing carries.
-// File names from the command line are taken byte for byte (FromNativeName).
+// bytes name, reading a drawing given to a tool, and a temporary folder for
+// the files a drawing carries. File names from the command line are taken
+// byte for byte (FromNativeName).
 #pragma once
+
+#include "jww/ByteCursor.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zv::tools {
 
@@ -17,6 +21,30 @@ enum class FileFormat { Unknown, Jww, Jws, Jwc, Jwk };
 FileFormat FormatOf(std::span<const uint8_t> bytes);
 // The same for the first bytes of a file; Unknown when it cannot be read.
 FileFormat FormatOfFile(std::u16string_view path);
+
+// Whether the command line asks for the usage ("--help" or "-h").
+bool AsksForHelp(int argc, char** argv);
+
+// A drawing given to a tool, read as its document reads a file: a JWW
+// drawing's or JWS part's signature and version are checked before the rest
+// is held (bytes then holds only them, so that the read fails on them).
+struct TInput {
+  FileFormat format = FileFormat::Unknown;  // also when nothing could be read
+  std::vector<uint8_t> bytes;
+  std::string unread;  // why the file could not be read; "" when it was
+};
+TInput ReadInput(std::u16string_view path);
+// What a tool says of a file that is no drawing it knows.
+inline constexpr const char* kNoDrawing = "not a JWW, JWS, JWC or JWK drawing";
+
+// Whether a document's header reads from bytes: when a read fails and this
+// passes, the read stopped after the header.
+template <class Doc>
+bool HeaderReads(std::span<const uint8_t> bytes) {
+  Doc probe;
+  ByteCursor c(bytes);
+  return probe.FileHeaderInSub(c);
+}
 
 // A fresh folder under the system's temporary folder, removed with what it
 // holds when the object goes, or when a signal ends the tool.
@@ -28,6 +56,7 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
   // As the documents take it: ending in "/"; empty when none could be made.
   std::u16string folder() const;
+  const std::filesystem::path& path() const { return path_; }
 
  private:
   std::filesystem::path path_;
