@@ -6,8 +6,12 @@
 //   deep  blocks nested twelve deep, inserted often enough that the tree
 //         holds about COUNT members to draw.
 // The same arguments always give the same bytes (SEED 1 by default); another
-// SEED gives another revision of the same plan grid. Ended by SIGINT, SIGTERM
-// or SIGHUP, it removes its temporary file and leaves FILE as it was.
+// SEED gives another revision of the same plan grid. Exit status 0 written,
+// 1 the write failed (FILE as it was), 2 bad usage (named; --help prints the
+// usage and exits 0). Ended by SIGINT, SIGTERM or SIGHUP (unless started
+// with that signal ignored), it removes its temporary file; FILE is then as
+// it was, or the complete new drawing when the signal came after it was in
+// place.
 #include "common/ToolFiles.h"
 #include "platform/Files.h"
 #include "platform/SafeFile.h"
@@ -19,6 +23,8 @@
 
 #include <charconv>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,7 +44,22 @@ std::vector<uint8_t> PhotoPng() {
 
 bool Parse(const char* s, int64_t& v) {
   const std::string_view t(s);
-  return std::from_chars(t.data(), t.data() + t.size(), v).ec == std::errc{} && v > 0;
+  const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+  return r.ec == std::errc{} && r.ptr == t.data() + t.size() && v > 0;
+}
+
+constexpr const char* kUsage = "usage: zv-gen plan|deep COUNT FILE [SEED]\n";
+
+// What is wrong with the command line, if anything.
+std::optional<std::string> Wrong(int argc, char** argv, int64_t& count, int64_t& seed) {
+  if (argc < 4) return "needs a kind, COUNT and FILE";
+  if (argc > 5) return "takes at most a kind, COUNT, FILE and SEED";
+  const std::string_view kind = argv[1];
+  if (kind != "plan" && kind != "deep") return "unknown kind " + std::string(kind) + " (plan or deep)";
+  if (!Parse(argv[2], count)) return "COUNT " + std::string(argv[2]) + ": not a whole number above 0";
+  if (argc == 5 && !Parse(argv[4], seed))
+    return "SEED " + std::string(argv[4]) + ": not a whole number above 0";
+  return std::nullopt;
 }
 
 }  // namespace
@@ -46,15 +67,21 @@ bool Parse(const char* s, int64_t& v) {
 int main(int argc, char** argv) {
   zv::FailWritesPastLimits();
   zv::RemoveTempsOnSignals();
+  if (zv::tools::AsksForHelp(argc, argv)) {
+    std::printf("%sWrites a synthetic JWW drawing for the benchmarks:\n"
+                "  plan  COUNT objects of tiled dwelling floor plans\n"
+                "  deep  blocks nested twelve deep, about COUNT members to draw\n"
+                "The same arguments give the same bytes; SEED (default 1) another revision.\n",
+                kUsage);
+    return 0;
+  }
   int64_t count = 0, seed = 1;
-  const std::string_view kind = argc > 1 ? argv[1] : "";
-  if ((argc != 4 && argc != 5) || (kind != "plan" && kind != "deep") || !Parse(argv[2], count) ||
-      (argc == 5 && !Parse(argv[4], seed))) {
-    std::fprintf(stderr, "usage: zv-gen plan|deep COUNT FILE [SEED]\n");
+  if (const auto wrong = Wrong(argc, argv, count, seed)) {
+    std::fprintf(stderr, "zv-gen: %s\n%s", wrong->c_str(), kUsage);
     return 2;
   }
   zv::test::JwwBuilder b(zv::test::kPlanVersion);
-  if (kind == "plan")
+  if (std::string_view(argv[1]) == "plan")
     zv::test::BuildPlan(b, count, static_cast<uint64_t>(seed), PhotoPng());
   else
     zv::test::BuildDeep(b, count, static_cast<uint64_t>(seed));

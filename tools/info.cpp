@@ -2,9 +2,12 @@
 // symbol (told apart by their first bytes as in zv-render and zv-save) and
 // prints, as one JSON object, its format, what the reader made of it and the
 // drawing's extent (from the window's start extent; a JWS part's starts at
-// its base point). Any other file, or one that cannot be read, gives
-// "format": null with the reason. Exit status 0 when the read succeeded, 1
-// when it failed, 2 for a usage error.
+// its base point). Any other file gives "format": null; a file that cannot
+// be read (missing, too big to hold in memory) gives its format where its
+// first bytes name one, "ok": false and the reason. A JWW drawing's or JWS
+// part's header is checked before the rest of the file is held. Exit status
+// 0 when the read succeeded, 1 when it failed, 2 for a usage error (--help
+// prints the usage and exits 0).
 #include "common/ToolFiles.h"
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
@@ -15,6 +18,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -78,10 +82,10 @@ std::string Describe(const char* format, const Doc& d, bool ok) {
 // A JWC drawing or a JWK symbol: its kind, the result, the objects read and
 // (JWC) the number of virtual points.
 template <class Doc>
-std::string DescribeJwcFamily(const char* format, std::u16string_view path, bool& ok) {
+std::string DescribeJwcFamily(const char* format, std::span<const uint8_t> bytes, bool& ok) {
   zv::JWC_def_init();
   Doc d;
-  ok = d.FileIn(path);
+  ok = d.ReadFromMemory(bytes);
   std::string out = std::string("{\"format\": \"") + format + "\", \"ok\": " +
                     (ok ? "true" : "false") + ", \"message\": " + JsonString(d.LastError);
   for (const auto& [key, value] : {std::pair{"lineN", d.lineN}, std::pair{"arcN", d.arcN},
@@ -92,49 +96,60 @@ std::string DescribeJwcFamily(const char* format, std::u16string_view path, bool
   return out + ", " + ExtentJson(d) + "}\n";
 }
 
-// A file that starts as no drawing this program knows, or cannot be read.
-std::string DescribeUnknown(std::u16string_view path) {
-  std::vector<uint8_t> head;
-  const std::string why = zv::ReadFileHead(path, 1, head)
-                              ? "not a JWW, JWS, JWC or JWK drawing"
-                              : "cannot read: " + zv::ReadFailure();
-  return "{\"format\": null, \"ok\": false, \"message\": " + JsonString(why) + "}\n";
+using zv::tools::FileFormat;
+
+// A file that is no drawing this program knows, or that cannot be read:
+// its format where its first bytes name one, and why.
+std::string DescribeUnread(FileFormat format, const std::string& why) {
+  // In the order of FileFormat.
+  constexpr const char* kNames[] = {"null", "\"JWW\"", "\"JWS\"", "\"JWC\"", "\"JWK\""};
+  return std::string("{\"format\": ") + kNames[static_cast<int>(format)] +
+         ", \"ok\": false, \"message\": " + JsonString(why) + "}\n";
+}
+
+std::string Describe(const zv::tools::TInput& in, bool& ok) {
+  ok = false;
+  if (!in.unread.empty()) return DescribeUnread(in.format, "cannot read: " + in.unread);
+  switch (in.format) {
+    case FileFormat::Jwc:
+      return DescribeJwcFamily<zv::TJwcData>("JWC", in.bytes, ok);
+    case FileFormat::Jwk:
+      return DescribeJwcFamily<zv::TJwkData>("JWK", in.bytes, ok);
+    case FileFormat::Jws: {
+      zv::TJwsData jws;
+      ok = jws.ReadFromMemory(in.bytes);
+      return Describe("JWS", jws, ok);
+    }
+    case FileFormat::Jww: {
+      zv::TJwwData d;
+      d.BindImageExr = true;  // count the carried files without writing them
+      ok = d.ReadFromMemory(in.bytes);
+      return Describe("JWW", d, ok);
+    }
+    default:
+      return DescribeUnread(in.format, zv::tools::kNoDrawing);
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: zv-info FILE\n");
+  constexpr const char* kUsage = "usage: zv-info FILE\n";
+  if (zv::tools::AsksForHelp(argc, argv)) {
+    std::printf("%sPrints what the reader makes of a JWW drawing, JWS part, JWC drawing or\n"
+                "JWK symbol as one JSON object. Exit status: 0 read, 1 not read, 2 bad usage.\n",
+                kUsage);
+    return 0;
+  }
+  const char* wrong = argc < 2 ? "needs a FILE" : argc > 2 ? "takes one FILE" : nullptr;
+  if (!wrong && std::string_view(argv[1]).starts_with("--")) wrong = "unknown option";
+  if (wrong) {
+    std::fprintf(stderr, "zv-info: %s%s%s\n%s", wrong, argc == 2 ? " " : "", argc == 2 ? argv[1] : "",
+                 kUsage);
     return 2;
   }
-  const std::u16string path = zv::FromNativeName(argv[1]);
-  std::string out;
   bool ok = false;
-  using zv::tools::FileFormat;
-  switch (zv::tools::FormatOfFile(path)) {
-    case FileFormat::Jwc:
-      out = DescribeJwcFamily<zv::TJwcData>("JWC", path, ok);
-      break;
-    case FileFormat::Jwk:
-      out = DescribeJwcFamily<zv::TJwkData>("JWK", path, ok);
-      break;
-    case FileFormat::Jws: {
-      zv::TJwsData jws;
-      ok = jws.FileIn(path);
-      out = Describe("JWS", jws, ok);
-      break;
-    }
-    case FileFormat::Unknown:
-      out = DescribeUnknown(path);
-      break;
-    case FileFormat::Jww: {
-      zv::TJwwData d;
-      d.BindImageExr = true;  // count the carried files without writing them
-      ok = d.FileIn(path);
-      out = Describe("JWW", d, ok);
-    }
-  }
+  const std::string out = Describe(zv::tools::ReadInput(zv::FromNativeName(argv[1])), ok);
   std::fputs(out.c_str(), stdout);
   return ok ? 0 : 1;
 }

@@ -15,18 +15,24 @@
 // window's first start; --opacity1 1 --opacity2 0 gives drawing 1's layer
 // alone). Exit status:
 //   0  the picture was written, complete;
-//   1  a drawing or the picture could not be handled (a JWW drawing or JWS
-//      part whose header does not read, a write that failed, an OUT.png
-//      that cannot be reached): OUT.png is then as it was;
-//   2  a usage error, or an OUT.png that may not be replaced: an existing
-//      file that is not a PNG picture (an empty file may be replaced), or
-//      the same file as an input. Nothing is read or written then;
+//   1  a drawing or the picture could not be handled (an input that
+//      cannot be read, with the system's reason, or of which nothing reads,
+//      not even its header; a write that failed; an OUT.png that cannot be
+//      reached): OUT.png is then as it was;
+//   2  a usage error (named on stderr; --help prints the usage and the
+//      colour names and exits 0), or an OUT.png that may not be replaced:
+//      an existing file that is not a PNG picture (an empty file may be
+//      replaced), or the same file as an input. Nothing is read or written
+//      then;
 //   3  the picture was written but is incomplete: a read stopped early, or
 //      a carried file was refused for its name (no plain file name) or
 //      could not be written or unpacked (say, TMPDIR full). What is missing
 //      is said on stderr.
-// Ended by SIGINT, SIGTERM or SIGHUP, it removes its temporary folders and
-// file, leaves OUT.png as it was and ends by that signal.
+// Ended by SIGINT, SIGTERM or SIGHUP (unless started with that signal
+// ignored), it removes its temporary folders and file and ends by that
+// signal; OUT.png is then as it was, or the complete new picture when the
+// signal came after it was in place. Where XDG_RUNTIME_DIR is unset, Qt is
+// given a runtime folder of its own for the run.
 #include "common/ToolFiles.h"
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
@@ -79,6 +85,10 @@ struct Options {
   int w = 1400, h = 1000;
 };
 
+constexpr const char* kUsage =
+    "usage: zv-render A [B] OUT.png [--size WxH] [--color1 NAME] [--color2 NAME]\n"
+    "                 [--opacity1 X] [--opacity2 X]\n";
+
 bool ParseInt(std::string_view s, int& v) {
   const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
@@ -104,29 +114,66 @@ bool ParseColor(std::string_view s, std::optional<uint32_t>& c) {
   return true;
 }
 
-bool ParseArgs(int argc, char** argv, Options& o) {
+// The value v of option a into o; what is wrong with it otherwise.
+std::optional<std::string> ParseOption(std::string_view a, std::string_view v, Options& o) {
+  const std::string value(v);
+  if (a == "--size")
+    return ParseSize(v, o.w, o.h) ? std::nullopt
+                                  : std::optional("--size " + value +
+                                                  ": not a size WxH (each from 1 to 20000)");
+  for (int n = 0; n < 2; ++n) {
+    const std::string digit(1, static_cast<char>('1' + n));
+    if (a == "--color" + digit && !ParseColor(v, o.layers[n].color))
+      return "--color" + digit + " " + value + ": unknown colour (zv-render --help lists the names)";
+    if (a == "--opacity" + digit && !ParseOpacity(v, o.layers[n].opacity))
+      return "--opacity" + digit + " " + value + ": not an opacity from 0 to 1";
+    if (a == "--color" + digit || a == "--opacity" + digit) return std::nullopt;
+  }
+  return "unknown option " + std::string(a);
+}
+
+// The options and files of the command line; what is wrong otherwise.
+std::optional<std::string> ParseArgs(int argc, char** argv, Options& o) {
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
-    if (a.starts_with("--")) {
-      if (++i >= argc) return false;
-      const std::string_view v = argv[i];
-      bool ok = false;
-      if (a == "--size") ok = ParseSize(v, o.w, o.h);
-      if (a == "--color1") ok = ParseColor(v, o.layers[0].color);
-      if (a == "--color2") ok = ParseColor(v, o.layers[1].color);
-      if (a == "--opacity1") ok = ParseOpacity(v, o.layers[0].opacity);
-      if (a == "--opacity2") ok = ParseOpacity(v, o.layers[1].opacity);
-      if (!ok) return false;
-    } else {
+    if (!a.starts_with("--")) {
       files.emplace_back(a);
+      continue;
     }
+    if (++i >= argc) return std::string(a) + " needs a value";
+    if (auto wrong = ParseOption(a, argv[i], o)) return wrong;
   }
-  if (files.size() < 2 || files.size() > 3) return false;
+  if (files.size() < 2) return "needs a drawing and OUT.png";
+  if (files.size() > 3) return "takes at most two drawings and OUT.png";
   o.out = files.back();
   o.count = static_cast<int>(files.size()) - 1;
   for (int n = 0; n < o.count; ++n) o.layers[n].in = files[n];
-  return true;
+  return std::nullopt;
+}
+
+// --help: the usage, what the options take, the colour names.
+void PrintHelp() {
+  std::string names;
+  size_t column = 0;
+  for (const zv::TNamedColor& c : zv::NamedColors()) {
+    const std::string name = zv::ToUtf8(c.name);
+    if (column + name.size() + 1 > 76) names += "\n", column = 0;
+    names += (column == 0 ? "  " : " ") + name;
+    column += name.size() + (column == 0 ? 2 : 1);
+  }
+  std::printf(
+      "%s"
+      "Draws drawing A (fitted) and B (in A's view) as the window does and\n"
+      "writes the picture to OUT.png. A and B are JWW drawings, JWS parts, JWC\n"
+      "drawings or JWK symbols.\n"
+      "  --size WxH      picture size in pixels (default 1400x1000)\n"
+      "  --colorN NAME   draw drawing N in one colour (Null: its own pens)\n"
+      "  --opacityN X    opacity of drawing N, 0 to 1 (default 0.5)\n"
+      "Exit status: 0 written; 1 a drawing or OUT.png could not be handled;\n"
+      "2 bad usage or an OUT.png that may not be replaced; 3 written, incomplete.\n"
+      "Colour names (any letter case):\n%s\n",
+      kUsage, names.c_str());
 }
 
 // A drawing with its own image folder, as the window holds drawing 1 and 2,
@@ -178,15 +225,6 @@ void FitView() {
   ViewScale = v.scale;
 }
 
-// False (and said) when the read stopped early.
-template <class Doc>
-bool Read(Doc& doc, const std::string& path, const std::string& message) {
-  if (doc.FileIn(zv::FromNativeName(path))) return true;
-  std::fprintf(stderr, "zv-render: %s is damaged (%s); drawing what was read\n", path.c_str(),
-               message.c_str());
-  return false;
-}
-
 // One line of stderr for n (> 0) carried files of path left out, why in the
 // singular or plural, the first of them named.
 void SayLeftOut(int32_t n, const std::string& path, const char* whyOne, const char* whyMany,
@@ -215,70 +253,95 @@ bool Unpack(zv::TJwwData& d, const std::string& path) {
   return missing == 0 && load.unsafeNames == 0;
 }
 
-// A JWC drawing or JWK symbol: read, the default pens and line types, its
-// layers into the attribute table, the extent replaced.
+enum class Loaded { No, Incomplete, Complete };
+
 template <class Doc>
-bool LoadJwcFamily(const std::string& path, Doc& doc, const zv::TPenSwitches& sw) {
+const std::string& MessageOf(const Doc& doc) {
+  if constexpr (requires { doc.LastError; })
+    return doc.LastError;
+  else
+    return doc.LastLoad.message;
+}
+
+// Reads a document from the input's bytes. No (said) when nothing could be
+// read, its header included; Incomplete (said) when the read stopped early.
+template <class Doc>
+Loaded Read(Doc& doc, std::span<const uint8_t> bytes, const std::string& path) {
+  if (doc.ReadFromMemory(bytes)) return Loaded::Complete;
+  const bool nothing = !zv::tools::HeaderReads<Doc>(bytes);
+  std::fprintf(stderr,
+               nothing ? "zv-render: %s cannot be read (%s)\n"
+                       : "zv-render: %s is damaged (%s); drawing what was read\n",
+               path.c_str(), MessageOf(doc).c_str());
+  return nothing ? Loaded::No : Loaded::Incomplete;
+}
+
+Loaded ReadDrawing(Drawing& d, std::span<const uint8_t> bytes, const std::string& path) {
+  using K = Drawing::Kind;
+  switch (d.kind) {
+    case K::Jwc: return Read(d.jwc, bytes, path);
+    case K::Jwk: return Read(d.jwk, bytes, path);
+    case K::Jws: return Read(d.jws, bytes, path);
+    default: return Read(d.jww, bytes, path);
+  }
+}
+
+// A JWC drawing or JWK symbol: the default pens and line types, its layers
+// into the attribute table, the extent replaced.
+template <class Doc>
+void SetUpJwcFamily(Doc& doc, const zv::TPenSwitches& sw) {
   using namespace zv;
-  const bool complete = Read(doc, path, doc.LastError);
   JwcFileColorSet(*GAtt, sw);
   JwcFileLtypeSet(*GAtt, sw);
   doc.SetGAttLayer();
   doc.GetMinMaxZahyo();
-  return complete;
 }
 
-// A JWW drawing or JWS part whose header does not read has nothing to draw:
-// reported with the reader's message.
-bool HeaderReads(Drawing& d, const std::u16string& in, const std::string& path) {
-  auto check = [&](auto& doc) {
-    if (doc.FileCheck(in)) return true;
-    doc.FileIn(in);
-    std::fprintf(stderr, "zv-render: %s cannot be read (%s)\n", path.c_str(),
-                 doc.LastLoad.message.c_str());
-    return false;
-  };
-  using K = Drawing::Kind;
-  return d.kind == K::Jww ? check(d.jww) : d.kind == K::Jws ? check(d.jws) : true;
-}
-
-enum class Loaded { No, Incomplete, Complete };
-
-Loaded LoadedIf(bool complete) { return complete ? Loaded::Complete : Loaded::Incomplete; }
-
-// Loads a drawing as the window does: read, carried files unpacked, pens,
-// line types and layers into the attribute table, the extent replaced. A
-// JWS part, JWC drawing or JWK symbol resets pens and line types to the
-// defaults.
-Loaded Load(const std::string& path, Drawing& d, zv::TPenSwitches& sw) {
+// The drawing just read set up as the window sets it up: a JWW drawing's
+// carried files unpacked (false, and said, when some are missing) and its
+// pens, line types and layers into the attribute table; a JWS part, JWC
+// drawing or JWK symbol resets pens and line types to the defaults. The
+// extent replaced.
+bool SetUp(Drawing& d, const std::string& path, zv::TPenSwitches& sw) {
   using namespace zv;
-  const std::u16string in = FromNativeName(path);
   using K = Drawing::Kind;
-  d.kind = tools::FormatOfFile(in);
-  if (d.kind == K::Unknown) {
-    std::fprintf(stderr, "zv-render: %s is not a JWW, JWS, JWC or JWK drawing\n", path.c_str());
-    return Loaded::No;
-  }
-  if (!HeaderReads(d, in, path)) return Loaded::No;
-  CurFileName = in;
-  CurFileDate = FileModTime(in).value_or(NowSeconds());
-  if (d.kind == K::Jwc) return LoadedIf(LoadJwcFamily(path, d.jwc, sw));
-  if (d.kind == K::Jwk) return LoadedIf(LoadJwcFamily(path, d.jwk, sw));
+  if (d.kind == K::Jwc) SetUpJwcFamily(d.jwc, sw);
+  if (d.kind == K::Jwk) SetUpJwcFamily(d.jwk, sw);
   if (d.kind == K::Jws) {
-    const bool complete = Read(d.jws, path, d.jws.LastLoad.message);
     JwsFileColorSet(*GAtt, sw);
     JwsFileLtypeSet(*GAtt, sw);
     d.jws.SetGAttLayer();
     d.jws.GetMinMaxZahyo();
-    return LoadedIf(complete);
   }
-  const bool read = Read(d.jww, path, d.jww.LastLoad.message);
+  if (d.kind != K::Jww) return true;
   const bool unpacked = Unpack(d.jww, path);
   JwwFileColorSet(*GAtt, d.jww, sw);
   JwwFileLtypeSet(*GAtt, d.jww, sw);
   d.jww.SetGAttLayer();
   d.jww.GetMinMaxZahyo();
-  return LoadedIf(read && unpacked);
+  return unpacked;
+}
+
+// Loads a drawing as the window does. No (said) when the file cannot be
+// read, is no drawing, or nothing of it could be read.
+Loaded Load(const std::string& path, Drawing& d, zv::TPenSwitches& sw) {
+  using namespace zv;
+  const std::u16string in = FromNativeName(path);
+  Loaded loaded = Loaded::No;
+  {
+    const tools::TInput input = tools::ReadInput(in);
+    d.kind = input.format;
+    if (!input.unread.empty())
+      std::fprintf(stderr, "zv-render: cannot read %s: %s\n", path.c_str(), input.unread.c_str());
+    else if (d.kind == Drawing::Kind::Unknown)
+      std::fprintf(stderr, "zv-render: %s is %s\n", path.c_str(), tools::kNoDrawing);
+    if (!input.unread.empty() || d.kind == Drawing::Kind::Unknown) return Loaded::No;
+    CurFileName = in;
+    CurFileDate = FileModTime(in).value_or(NowSeconds());
+    loaded = ReadDrawing(d, input.bytes, path);
+  }
+  if (loaded == Loaded::No) return loaded;
+  return SetUp(d, path, sw) ? loaded : Loaded::Incomplete;
 }
 
 int Render(const Options& o) {
@@ -371,15 +434,22 @@ std::optional<int> OutRefused(const Options& o) {
 int main(int argc, char** argv) {
   zv::FailWritesPastLimits();
   zv::RemoveTempsOnSignals();
+  if (zv::tools::AsksForHelp(argc, argv)) {
+    PrintHelp();
+    return 0;
+  }
   Options o;
-  if (!ParseArgs(argc, argv, o)) {
-    std::fprintf(stderr,
-                 "usage: zv-render A [B] OUT.png [--size WxH] [--color1 NAME]\n"
-                 "                 [--color2 NAME] [--opacity1 X] [--opacity2 X]\n");
+  if (const std::optional<std::string> wrong = ParseArgs(argc, argv, o)) {
+    std::fprintf(stderr, "zv-render: %s\n%s", wrong->c_str(), kUsage);
     return 2;
   }
   if (const std::optional<int> refused = OutRefused(o)) return *refused;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Qt wants a runtime folder of the user's; where the session gives none
+  // (cron, a plain ssh login), one of ours, removed at the end.
+  std::optional<zv::tools::TempFolder> runtime;
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && !runtime.emplace("zv-render-run").path().empty())
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime->path().native()));
   QGuiApplication app(argc, argv);
   zv::SetDecimalSeparator(QLocale().decimalPoint().toStdU16String());
   zv::InstallQtImageDecoder();

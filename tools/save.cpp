@@ -6,12 +6,16 @@
 // removed afterwards. Exit status 0 when OUT was written (what it lacks,
 // the format or the writer leaving it out, is counted on stderr); 1 when
 // the read was partial or OUT would lose a carried file (nothing is written
-// then) or the write failed; 2 for a usage error (a version the format does not have, say)
-// or an input that cannot be read (too big to hold in memory, say). A
+// then) or the write failed; 2 for a usage error (named: a version the
+// format does not have, say; --help prints the usage and exits 0) or an
+// input that cannot be read (too big to hold in memory, say; a JWW
+// drawing's or JWS part's header is checked before the rest is held). A
 // failure prints one line on stderr with the reason. IN and OUT name files
 // byte for byte; a write past the file-size limit fails like any other,
-// leaving OUT as it was. Ended by SIGINT, SIGTERM or SIGHUP, it removes its
-// temporary file and folder, leaves OUT as it was and ends by that signal.
+// leaving OUT as it was. Ended by SIGINT, SIGTERM or SIGHUP (unless started
+// with that signal ignored), it removes its temporary file and folder and
+// ends by that signal; OUT is then as it was, or the complete new file when
+// the signal came after it was in place.
 #include "common/ToolFiles.h"
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
@@ -113,9 +117,7 @@ Outcome Save(const Job& job) {
   d.BindImageFolder = job.folder;
   d.BindImageExp = true;
   if (!d.ReadFromMemory(job.data)) {
-    Doc probe;
-    zv::ByteCursor c(job.data);
-    if (!probe.FileHeaderInSub(c)) return {2, "cannot read: " + d.LastLoad.message};
+    if (!zv::tools::HeaderReads<Doc>(job.data)) return {2, "cannot read: " + d.LastLoad.message};
     return {1, "the read was partial (" + d.LastLoad.message + "); nothing written"};
   }
   const int32_t ver = job.version.value_or(d.Enthd.jwVer);
@@ -140,9 +142,7 @@ Outcome SaveJwcFamily(const Job& job) {
   if (job.version) return {2, "JWC and JWK files have no version"};
   Doc d;
   if (!d.ReadFromMemory(job.data)) {
-    Doc probe;
-    zv::ByteCursor c(job.data);
-    if (!probe.FileHeaderInSub(c)) return {2, "cannot read: " + d.LastError};
+    if (!zv::tools::HeaderReads<Doc>(job.data)) return {2, "cannot read: " + d.LastError};
     return {1, "the read was partial (" + d.LastError + "); nothing written"};
   }
   if (!d.FileOut(job.out)) return {1, "the write failed: " + d.LastError};
@@ -169,9 +169,30 @@ bool ParseVersion(std::string_view s, int32_t& v) {
   return r.ec == std::errc{} && r.ptr == s.data() + s.size();
 }
 
+constexpr const char* kUsage = "usage: zv-save IN OUT [--version V]";
+
 int Fail(const Outcome& o) {
   std::fprintf(stderr, "zv-save: %s\n", o.reason.c_str());
   return o.code;
+}
+
+// The files and the version of the command line; what is wrong otherwise.
+std::optional<std::string> ParseArgs(int argc, char** argv, std::vector<std::string>& files,
+                                     std::optional<int32_t>& version) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (!a.starts_with("--")) {
+      files.emplace_back(a);
+      continue;
+    }
+    if (a != "--version") return "unknown option " + std::string(a);
+    int32_t v = 0;
+    if (++i >= argc) return "--version needs a value";
+    if (!ParseVersion(argv[i], v)) return "--version " + std::string(argv[i]) + ": not a number";
+    version = v;
+  }
+  if (files.size() != 2) return "needs IN and OUT";
+  return std::nullopt;
 }
 
 }  // namespace
@@ -179,21 +200,28 @@ int Fail(const Outcome& o) {
 int main(int argc, char** argv) {
   zv::FailWritesPastLimits();
   zv::RemoveTempsOnSignals();
+  if (zv::tools::AsksForHelp(argc, argv)) {
+    std::printf("%s\nReads a JWW drawing, JWS part, JWC drawing or JWK symbol and writes it\n"
+                "again, at version V (JWW 220 to 700, JWS 230 to 700) or at its own.\n"
+                "Exit status: 0 written; 1 a partial read or a failed write (OUT as it\n"
+                "was); 2 bad usage or an input that cannot be read.\n",
+                kUsage);
+    return 0;
+  }
   zv::JWC_def_init();  // the writer defaults, as the program sets them at start-up
   zv::JWW_def_init();
   Job job;
-  const bool withVersion = argc == 5 && std::string_view(argv[3]) == "--version";
-  int32_t v = 0;
-  if ((argc != 3 && !withVersion) || (withVersion && !ParseVersion(argv[4], v)))
-    return Fail({2, "usage: zv-save IN OUT [--version V]"});
-  if (withVersion) job.version = v;
-  if (!zv::ReadFileBytes(zv::FromNativeName(argv[1]), job.data))
-    return Fail({2, std::string("cannot read ") + argv[1] + ": " + zv::ReadFailure()});
-  const auto save = SaverOf(zv::tools::FormatOf(job.data));
-  if (!save) return Fail({2, std::string(argv[1]) + " is no drawing this program knows"});
+  std::vector<std::string> files;
+  if (const auto wrong = ParseArgs(argc, argv, files, job.version))
+    return Fail({2, *wrong + " (" + kUsage + ")"});
+  zv::tools::TInput input = zv::tools::ReadInput(zv::FromNativeName(files[0]));
+  if (!input.unread.empty()) return Fail({2, "cannot read " + files[0] + ": " + input.unread});
+  const auto save = SaverOf(input.format);
+  if (!save) return Fail({2, files[0] + " is " + zv::tools::kNoDrawing});
   const zv::tools::TempFolder folder("zv-save");
   if (folder.folder().empty()) return Fail({1, "cannot make a folder for the carried files"});
-  job.out = zv::FromNativeName(argv[2]);
+  job.data = std::move(input.bytes);
+  job.out = zv::FromNativeName(files[1]);
   job.folder = folder.folder();
   const Outcome o = save(job);
   return o.code == 0 ? 0 : Fail(o);

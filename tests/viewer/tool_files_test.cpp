@@ -57,8 +57,10 @@ const std::string kLongName = std::string(246, 'n') + ".jww";  // 250 bytes
 
 // A folder's entries: name (relative, as bytes; "~/" for the home folder)
 // -> "TAG MODE" for a file, where TAG names its contents ("png" any PNG
-// picture, "settings" any settings the window wrote, "hole" a sparse file
-// of 1 TiB, "qt" Qt's own settings, each when not tagged otherwise),
+// picture, "jww" any JWW drawing, "settings" any settings the window
+// wrote, "sjissettings" those keeping a folder named in Shift-JIS bytes,
+// "qt" Qt's own settings, each when not tagged otherwise; the sparse files
+// of kSparse by their tags),
 // followed by " nobody" for a file of nobody:nogroup; "-> TARGET" for a
 // symbolic link; "fifo" for a named pipe; "dir MODE" for a folder of
 // another mode than 0755 ("." the row's folder, when not 0777).
@@ -77,6 +79,11 @@ struct ToolCase {
   int times = 1;                     // lines said
   bool asRoot = false;               // skipped when the test is not run as root
   std::optional<int> signal = {};    // sent once the tool's temporary file is there
+  std::optional<int> ignored = {};   // a signal the tool is started with ignored
+  std::vector<std::string> env = {};  // added to the tool's environment
+  bool runtimeDir = true;            // XDG_RUNTIME_DIR set
+  bool quiet = false;                // nothing at all on stderr
+  std::optional<long> peakMiB = {};  // the tool's resident memory stays below this
 };
 
 bool IsWindow(const ToolCase& c) { return c.args[0] == "zemlovar"; }
@@ -191,7 +198,7 @@ const std::vector<ToolCase>& UserFileCases() {
        .args = {"zemlovar"},
        .before = {{"zemlovar.ini", "fifo"}},
        .after = {{"zemlovar.ini", "fifo"}, {"~/.config/QtProject.conf", "qt 0644"}},
-       .said = "cannot write the settings file", .times = 2},
+       .said = "cannot read the settings file"},
       {.what = "the window keeps its settings file whole when it cannot write",
        .args = {"zemlovar"},
        .before = {{"zemlovar.ini", "ini 0644"}},
@@ -232,13 +239,14 @@ const std::vector<ToolCase>& UserFileCases() {
        .unprivileged = true, .asRoot = true},
       {.what = "zv-save refuses an input too big to hold",
        .args = {"zv-save", "big.jww", "t.jww"},
-       .before = {{"big.jww", "hole 0644"}, {"t.jww", "old 0644"}},
-       .after = {{"big.jww", "hole 0644"}, {"t.jww", "old 0644"}},
+       .before = {{"big.jww", "jwwbig 0644"}, {"t.jww", "old 0644"}},
+       .after = {{"big.jww", "jwwbig 0644"}, {"t.jww", "old 0644"}},
        .exit = 2, .said = "cannot read big.jww: too big to hold in memory"},
-      {.what = "the window takes a settings file too big to hold for none",
+      {.what = "the window leaves a settings file above the limit as it is",
        .args = {"zemlovar"},
-       .before = {{"zemlovar.ini", "hole 0644"}},
-       .after = {{"zemlovar.ini", "settings 0644"}, {"~/.config/QtProject.conf", "qt 0644"}}},
+       .before = {{"zemlovar.ini", "bigini 0644"}},
+       .after = {{"zemlovar.ini", "bigini 0644"}, {"~/.config/QtProject.conf", "qt 0644"}},
+       .said = "cannot read the settings file"},
       {.what = "zv-save ended mid-write leaves nothing behind",
        .args = {"zv-save", "huge.jww", "t.jww"},
        .before = {{"huge.jww", "HUGE 0644"}, {"t.jww", "old 0644"}},
@@ -259,6 +267,75 @@ const std::vector<ToolCase>& UserFileCases() {
        .before = {{"notes.txt", "text 0644"}},
        .after = {{"notes.txt", "text 0644"}},
        .exit = 1, .printed = R"({"format": null, "ok": false)"},
+  };
+  return cases;
+}
+
+// Good manners around the tools: signals as Unix tools take them, settings
+// kept byte for byte, reads that look before they hold, clear answers.
+const std::vector<ToolCase>& MannersCases() {
+  static const std::string kPause = "ZV_TEST_TEMP_PAUSE_MS=300";
+  static const std::vector<ToolCase> cases = {
+      {.what = "zv-gen started under nohup finishes when sent SIGHUP",
+       .args = {"zv-gen", "plan", "2000", "t.jww"},
+       .before = {},
+       .after = {{"t.jww", "jww 0644"}},
+       .signal = SIGHUP, .ignored = SIGHUP, .env = {kPause}},
+      {.what = "zv-save started with SIGINT ignored finishes when sent SIGINT",
+       .args = {"zv-save", "a.jww", "t.jww"},
+       .before = {{"a.jww", "A 0644"}},
+       .after = {{"a.jww", "A 0644"}, {"t.jww", "RA 0644"}},
+       .signal = SIGINT, .ignored = SIGINT, .env = {kPause}},
+      {.what = "zv-render ended while its temporary file is made leaves nothing",
+       .args = {"zv-render", "a.jww", "t.png"},
+       .before = {{"a.jww", "A 0644"}},
+       .after = {{"a.jww", "A 0644"}},
+       .exit = 128 + SIGTERM, .signal = SIGTERM, .env = {kPause}},
+      {.what = "the window keeps Shift-JIS bytes and drops CR in its settings",
+       .args = {"zemlovar"},
+       .before = {{"zemlovar.ini", "sjisini 0644"}},
+       .after = {{"zemlovar.ini", "sjissettings 0644"}, {"~/.config/QtProject.conf", "qt 0644"}}},
+      {.what = "the window leaves a settings file it may not read as it is",
+       .args = {"zemlovar"},
+       .before = {{"zemlovar.ini", "ini 0222"}},
+       .after = {{"zemlovar.ini", "ini 0222"}, {"~/.config/QtProject.conf", "qt 0644 nobody"}},
+       .said = "cannot read the settings file", .unprivileged = true, .asRoot = true},
+      {.what = "zv-info of a 4 GiB file with a failing header holds only the header",
+       .args = {"zv-info", "f.jww"},
+       .before = {{"f.jww", "jwwhole 0644"}},
+       .after = {{"f.jww", "jwwhole 0644"}},
+       .exit = 1, .printed = R"("ok": false, "message": "JWW-Version Error")", .peakMiB = 300},
+      {.what = "zv-render of a 4 GiB file with a failing header holds only the header",
+       .args = {"zv-render", "f.jww", "t.png"},
+       .before = {{"f.jww", "jwwhole 0644"}},
+       .after = {{"f.jww", "jwwhole 0644"}},
+       .exit = 1, .said = "f.jww cannot be read (JWW-Version Error)", .peakMiB = 300},
+      {.what = "zv-render of a JWC drawing too big to hold",
+       .args = {"zv-render", "x.jwc", "t.png"},
+       .before = {{"x.jwc", "jwchole 0644"}},
+       .after = {{"x.jwc", "jwchole 0644"}},
+       .exit = 1, .said = "cannot read x.jwc: too big to hold in memory"},
+      {.what = "zv-render of a missing drawing says it is missing",
+       .args = {"zv-render", "missing.jww", "t.png"},
+       .before = {},
+       .after = {},
+       .exit = 1, .said = "cannot read missing.jww: No such file or directory"},
+      {.what = "zv-render names a colour it does not know",
+       .args = {"zv-render", "a.jww", "t.png", "--color1", "notacolour"},
+       .before = {{"a.jww", "A 0644"}},
+       .after = {{"a.jww", "A 0644"}},
+       .exit = 2, .said = "--color1 notacolour: unknown colour"},
+      {.what = "zv-info --help", .args = {"zv-info", "--help"}, .printed = "usage: zv-info FILE"},
+      {.what = "zv-save --help", .args = {"zv-save", "--help"}, .printed = "usage: zv-save IN OUT"},
+      {.what = "zv-gen --help", .args = {"zv-gen", "--help"}, .printed = "usage: zv-gen plan|deep"},
+      {.what = "zv-render --help lists the colours",
+       .args = {"zv-render", "--help"},
+       .printed = " Darkgreen "},
+      {.what = "zv-render without XDG_RUNTIME_DIR says nothing and leaves nothing",
+       .args = {"zv-render", "a.jww", "t.png"},
+       .before = {{"a.jww", "A 0644"}},
+       .after = {{"a.jww", "A 0644"}, {"t.png", "png 0644"}},
+       .runtimeDir = false, .quiet = true},
   };
   return cases;
 }
@@ -284,16 +361,40 @@ std::map<std::string, std::string>& Contents() {
 
 const std::string kPngSignature = "\x89PNG\r\n\x1a\n";
 
-constexpr off_t kHole = off_t{1} << 40;
+// Sparse files by tag: their first bytes, then zeros up to their size.
+// The first that matches names a file.
+struct Sparse {
+  const char* tag;
+  std::string head;
+  off_t size;
+};
+const Sparse kSparse[] = {
+    {"jwwhole", "JwwData.", off_t{4} << 30},
+    {"jwwbig", std::string("JwwData.\x58\x02\0\0", 12), off_t{1} << 40},  // version 600
+    {"jwchole", "jw_cad(c)data.......", off_t{1} << 40},
+    {"bigini", "[Form]\nF1_X=40\n", (off_t{16} << 20) + 1},
+};
+
+const std::string kSjisFolder = "ZFold=/data/\x90}\x96\xca/";
+
+std::string FirstBytes(const fs::path& p, size_t n) {
+  std::string head(n, '\0');
+  std::ifstream(p, std::ios::binary).read(head.data(), static_cast<std::streamsize>(n));
+  return head;
+}
 
 std::string TagOf(const fs::path& p, const struct stat& st) {
-  if (st.st_size == kHole) return "hole";
+  for (const Sparse& s : kSparse)
+    if (st.st_size == s.size && FirstBytes(p, s.head.size()) == s.head) return s.tag;
   // Qt keeps the file dialogs' history there, which holds the row's paths.
   if (p.filename() == "QtProject.conf") return "qt";
   const std::string bytes = Slurp(p);
   for (const auto& [tag, known] : Contents())
     if (known == bytes) return tag;
   if (bytes.starts_with(kPngSignature)) return "png";
+  if (bytes.starts_with("JwwData.")) return "jww";
+  if (bytes.find("\n" + kSjisFolder + "\n") != std::string::npos && bytes.find('\r') == std::string::npos)
+    return "sjissettings";
   if (bytes.starts_with("[Form]\n")) return "settings";
   return std::to_string(bytes.size()) + " other bytes";
 }
@@ -350,6 +451,12 @@ Folder Describe(const Places& at) {
   return out;
 }
 
+const Sparse* SparseOf(const std::string& what) {
+  for (const Sparse& s : kSparse)
+    if (what.starts_with(std::string(s.tag) + " ")) return &s;
+  return nullptr;
+}
+
 // Folder modes are set last, so that a folder closed to writing is filled first.
 void Make(const Places& at, const Folder& folder) {
   std::vector<std::pair<fs::path, mode_t>> folders;
@@ -364,9 +471,9 @@ void Make(const Places& at, const Folder& folder) {
       folders.emplace_back(p, modeOf(what));
       continue;
     }
-    if (what.starts_with("hole ")) {
-      Spit(p, "");
-      (void)::truncate(p.c_str(), kHole);
+    if (const Sparse* s = SparseOf(what)) {
+      Spit(p, s->head);
+      (void)::truncate(p.c_str(), s->size);
       ::chmod(p.c_str(), modeOf(what));
       continue;
     }
@@ -405,11 +512,26 @@ QStringList Shown(const Folder& f) {
 struct Outcome {
   int exit = -1;
   std::string out, err;
+  long peakKiB = 0;  // the tool's largest resident memory, where it was watched
 };
+
+// In the child before exec (async-signal-safe calls only): the three
+// signals at their defaults and let through, or ignored where the row says.
+void SetSignals(const ToolCase& c) {
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    sa.sa_handler = c.ignored == sig ? SIG_IGN : SIG_DFL;
+    ::sigaction(sig, &sa, nullptr);
+  }
+}
 
 // The environment of the tool: this one with its own home, temporary and
 // runtime folders and no screen; no leak check for a tool run as another user.
-std::vector<std::string> Environment(const Places& at, bool otherUser) {
+std::vector<std::string> Environment(const Places& at, const ToolCase& c, bool otherUser) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string_view v(*e);
@@ -421,12 +543,13 @@ std::vector<std::string> Environment(const Places& at, bool otherUser) {
     env.emplace_back(v);
   }
   env.push_back("TMPDIR=" + at.tmp.native());
-  env.push_back("XDG_RUNTIME_DIR=" + at.run.native());
+  if (c.runtimeDir) env.push_back("XDG_RUNTIME_DIR=" + at.run.native());
   env.push_back("QT_QPA_PLATFORM=offscreen");
   env.push_back("HOME=" + at.home.native());
   env.push_back("XDG_CONFIG_HOME=" + (at.home / ".config").native());
   env.push_back("XDG_CACHE_HOME=" + (at.home / ".cache").native());
   if (otherUser) env.push_back("ASAN_OPTIONS=detect_leaks=0");
+  env.insert(env.end(), c.env.begin(), c.env.end());
   return env;
 }
 
@@ -438,11 +561,30 @@ std::vector<char*> Pointers(std::vector<std::string>& v) {
 }
 
 // Reads both pipes to their end.
-void Drain(int outFd, int errFd, Outcome& o) {
+// The largest resident memory so far of a running tool (VmHWM, which
+// starts anew at exec; the rusage of a child counts the memory of the
+// process it was forked from). 0 before the tool's exec and once it ended.
+long PeakKiB(pid_t pid, const std::string& tool) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  bool started = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("Name:")) started = line.ends_with("\t" + tool.substr(0, 15));
+    if (started && line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+// Reads both pipes to their end; with pid, looks at the peak memory of the
+// tool it runs every few milliseconds meanwhile.
+void Drain(int outFd, int errFd, Outcome& o, std::optional<pid_t> pid = {},
+           const std::string& tool = {}) {
   pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
   std::string* into[2] = {&o.out, &o.err};
   int open = 2;
-  while (open > 0 && ::poll(fds, 2, 60000) > 0) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (open > 0 && std::chrono::steady_clock::now() < deadline) {
+    if (pid) o.peakKiB = std::max(o.peakKiB, PeakKiB(*pid, tool));
+    if (::poll(fds, 2, pid ? 2 : 60000) <= 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !fds[i].revents) continue;
       char buf[4096];
@@ -511,7 +653,7 @@ Outcome Run(const ToolCase& c, const Places& at) {
   const bool asNobody = c.unprivileged && ::geteuid() == 0;
   std::vector<std::string> args = c.args;
   args[0] = ProgramFor(c, at, asNobody).native();
-  std::vector<std::string> env = Environment(at, asNobody);
+  std::vector<std::string> env = Environment(at, c, asNobody);
   std::vector<char*> argv = Pointers(args), envp = Pointers(env);
   int out[2], err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
@@ -525,6 +667,7 @@ Outcome Run(const ToolCase& c, const Places& at) {
     ::dup2(err[1], 2);
     for (const int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
     ::umask(022);
+    SetSignals(c);
     const bool ready = ::chdir(at.work.c_str()) == 0 &&
                        (!c.limit || ::setrlimit(RLIMIT_FSIZE, &limit) == 0) &&
                        (!asNobody || (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 &&
@@ -540,7 +683,7 @@ Outcome Run(const ToolCase& c, const Places& at) {
     ::close(watch);
   }
   Outcome o;
-  Drain(out[0], err[0], o);
+  Drain(out[0], err[0], o, c.peakMiB && pid > 0 ? std::optional(pid) : std::nullopt, c.args[0]);
   int status = 0;
   if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
     o.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -573,6 +716,8 @@ class ToolFilesTest : public QObject {
   void touchesTheFileNamedOnly();
   void neverLosesAUsersFile_data();
   void neverLosesAUsersFile();
+  void keepsGoodManners_data();
+  void keepsGoodManners();
 };
 
 // The drawings the rows use, and what zv-save writes of them.
@@ -607,7 +752,8 @@ void ToolFilesTest::initTestCase() {
               {"HUGE", Bytes(huge.build())},
               {"oldpng", kPngSignature + "an old picture"},
               {"text", "notes\n"},
-              {"ini", "[Form]\nF1_X=40\nF1_Y=30\n\n[Disp]\nOpa1=0.25\n\n"}};
+              {"ini", "[Form]\nF1_X=40\nF1_Y=30\n\n[Disp]\nOpa1=0.25\n\n"},
+              {"sjisini", "[File]\r\n" + kSjisFolder + "\r\n[Form]\r\nF1_X=40\r\n"}};
   for (const char* tag : {"A", "B"}) {
     Places at;
     Make(at, {{"in.jww", std::string(tag) + " 0644"}});
@@ -636,6 +782,11 @@ void Check(const ToolCase& c) {
   QCOMPARE(said.size(), c.said.empty() ? 0 : c.times);
   for (const QString& line : said) QVERIFY2(line.contains(Shown(c.said)), qPrintable(line));
   QVERIFY2(o.out.find(c.printed) != std::string::npos, o.out.c_str());
+  if (c.quiet) QCOMPARE(Shown(o.err), QString());
+  if (c.peakMiB) {
+    QVERIFY2(o.peakKiB > 0, "the tool's memory was never seen");
+    QVERIFY2(o.peakKiB < *c.peakMiB * 1024, qPrintable(QString::number(o.peakKiB)));
+  }
   QCOMPARE(Shown(Describe(at)), Shown(c.after));
   QCOMPARE(Shown(Describe(at.tmp)), QStringList());
   QVERIFY2(fs::is_empty(at.tmp), "a folder is left in the temporary folder");
@@ -653,6 +804,13 @@ void ToolFilesTest::touchesTheFileNamedOnly() {
 void ToolFilesTest::neverLosesAUsersFile_data() { AddRows(UserFileCases()); }
 
 void ToolFilesTest::neverLosesAUsersFile() {
+  QFETCH(const ToolCase*, row);
+  Check(*row);
+}
+
+void ToolFilesTest::keepsGoodManners_data() { AddRows(MannersCases()); }
+
+void ToolFilesTest::keepsGoodManners() {
   QFETCH(const ToolCase*, row);
   Check(*row);
 }
