@@ -3,18 +3,23 @@
 # UndefinedBehaviorSanitizer, runs every test, then runs each fuzz target for a
 # short fixed time. Ends with the skipped and failed tests and one line each
 # for the tests and the fuzz runs. Exits non-zero on any failure.
+# The real drawings are looked for in ../shared/fixtures beside the checkout,
+# or in the folder ZV_FIXTURES_DIR names: ZV_FIXTURES_DIR=/path ./test.sh
 set -euo pipefail
+fixtures=(-UZV_FIXTURES_DIR)  # the default, unless the environment names one
+if [ -n "${ZV_FIXTURES_DIR:-}" ]; then fixtures=(-DZV_FIXTURES_DIR="$(realpath -m "$ZV_FIXTURES_DIR")"); fi
 cd "$(dirname "$0")"
 . scripts/deps.sh
 zv_ensure_packages
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_SANITIZE=ON -DZV_BENCH=ON >/dev/null
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_SANITIZE=ON -DZV_BENCH=ON \
+      "${fixtures[@]}" >/dev/null
 cmake --build build/asan -j "$jobs"
 
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_COMPILER=clang++ -DZV_FUZZ=ON -DZV_WITH_QT=OFF -DZV_TESTS=OFF >/dev/null
+      -DCMAKE_CXX_COMPILER=clang++ -DZV_FUZZ=ON -DZV_WITH_QT=OFF -DZV_TESTS=OFF "${fixtures[@]}" >/dev/null
 cmake --build build/fuzz -j "$jobs"
 
 # What a run in BUILD wrote to BUILD/tests.xml, summed up (scripts/test-summary.awk).
