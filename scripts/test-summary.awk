@@ -42,7 +42,7 @@ END {
   if (cases) line = line sprintf(", %d cases skipped within tests that ran", cases)
   if (nskips) {
     if (other) why = "see the skipped lines above"
-    else if (system("test -d \"" fixtures "\"") != 0) why = "no real drawings: " fixtures " is absent"
+    else if (system("test -d \"" fixtures "\"") != 0) why = "no real drawings: " fixtures " is absent; ZV_FIXTURES_DIR=/path ./test.sh names another folder"
     else why = "real drawings missing from " fixtures
     line = line " (" why ")"
   }

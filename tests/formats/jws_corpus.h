@@ -30,7 +30,7 @@ inline std::vector<std::filesystem::path> JwsFixtures() {
 // The line a test that needs the real parts skips with.
 inline std::string NoJwsFixtures() {
   return "no real JWS parts in " + JwsFixture("").string() +
-         " (the CMake cache variable ZV_FIXTURES_DIR)";
+         " (ZV_FIXTURES_DIR=/path ./test.sh)";
 }
 
 inline std::u16string U16(const std::filesystem::path& p) { return FromUtf8(p.string()); }

@@ -37,7 +37,7 @@ TEST(JwwCorpus, EveryDrawingReads) {
     files.insert(files.end(), more.begin(), more.end());
   }
   if (files.empty())
-    GTEST_SKIP() << "no real drawings in " << ZV_FIXTURES_DIR << " (the CMake cache variable ZV_FIXTURES_DIR)";
+    GTEST_SKIP() << "no real drawings in " << ZV_FIXTURES_DIR << " (ZV_FIXTURES_DIR=/path ./test.sh)";
   for (const auto& f : files) {
     TJwwData d;
     d.BindImageExr = true;
