@@ -141,11 +141,13 @@ int main(int argc, char** argv) {
                 kUsage);
     return 0;
   }
-  const char* wrong = argc < 2 ? "needs a FILE" : argc > 2 ? "takes one FILE" : nullptr;
-  if (!wrong && std::string_view(argv[1]).starts_with("--")) wrong = "unknown option";
-  if (wrong) {
-    std::fprintf(stderr, "zv-info: %s%s%s\n%s", wrong, argc == 2 ? " " : "", argc == 2 ? argv[1] : "",
-                 kUsage);
+  std::string wrong;
+  if (argc != 2)
+    wrong = argc < 2 ? "needs a FILE" : "takes one FILE";
+  else if (std::string_view(argv[1]).starts_with("--"))
+    wrong = std::string("unknown option ") + argv[1];
+  if (!wrong.empty()) {
+    std::fprintf(stderr, "zv-info: %s\n%s", wrong.c_str(), kUsage);
     return 2;
   }
   bool ok = false;

@@ -116,18 +116,17 @@ bool ParseColor(std::string_view s, std::optional<uint32_t>& c) {
 
 // The value v of option a into o; what is wrong with it otherwise.
 std::optional<std::string> ParseOption(std::string_view a, std::string_view v, Options& o) {
-  const std::string value(v);
-  if (a == "--size")
-    return ParseSize(v, o.w, o.h) ? std::nullopt
-                                  : std::optional("--size " + value +
-                                                  ": not a size WxH (each from 1 to 20000)");
+  const std::string given = std::string(a) + " " + std::string(v) + ": ";
+  auto unless = [&](bool ok, const char* why) {
+    return ok ? std::nullopt : std::optional(given + why);
+  };
+  if (a == "--size") return unless(ParseSize(v, o.w, o.h), "not a size WxH (each from 1 to 20000)");
   for (int n = 0; n < 2; ++n) {
     const std::string digit(1, static_cast<char>('1' + n));
-    if (a == "--color" + digit && !ParseColor(v, o.layers[n].color))
-      return "--color" + digit + " " + value + ": unknown colour (zv-render --help lists the names)";
-    if (a == "--opacity" + digit && !ParseOpacity(v, o.layers[n].opacity))
-      return "--opacity" + digit + " " + value + ": not an opacity from 0 to 1";
-    if (a == "--color" + digit || a == "--opacity" + digit) return std::nullopt;
+    if (a == "--color" + digit)
+      return unless(ParseColor(v, o.layers[n].color), "unknown colour (zv-render --help lists the names)");
+    if (a == "--opacity" + digit)
+      return unless(ParseOpacity(v, o.layers[n].opacity), "not an opacity from 0 to 1");
   }
   return "unknown option " + std::string(a);
 }

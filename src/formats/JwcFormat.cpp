@@ -55,7 +55,7 @@ bool LoadFile(std::u16string_view FName, std::vector<uint8_t>& data, std::string
   try {
     if (ReadFileBytes(FName, data)) return true;
     error = kFileIOError;
-  } catch (const std::exception&) {  // a file larger than memory
+  } catch (const std::exception&) {  // no memory left even for the name or the reason
     error = "Out of memory";
   }
   return false;

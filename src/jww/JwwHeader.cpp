@@ -63,7 +63,7 @@ bool TJwwData::FileCheck(std::u16string_view FName) const {
 }
 
 bool TJwwData::HeadPasses(std::span<const uint8_t> head) {
-  if (head.size() < 12) return false;
+  if (head.size() < HeadCheck().size) return false;
   ByteCursor c(head);
   return std::memcmp(c.bytes(8).data(), kSignature, 8) == 0 && IsVersion(c.i32());
 }

@@ -79,7 +79,7 @@ bool TJwwObjectStore::ReadWholeFile(std::u16string_view FName, std::vector<uint8
   try {
     if (ReadFileBytes(FName, data, UINT64_MAX, head)) return true;
     NoteFailure("Cannot open file", 0);
-  } catch (const std::exception&) {  // a file larger than memory
+  } catch (const std::exception&) {  // no memory left even for the name or the reason
     NoteFailure("Out of memory", 0);
   }
   return false;

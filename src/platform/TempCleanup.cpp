@@ -94,6 +94,7 @@ void RemoveTempsOnSignals() {
     if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_IGN) sigaddset(&set, sig);
   }
   TempPauseMs = PauseFromEnvironment();
+  if (sigisemptyset(&set)) return;  // all three ignored: nothing to take
   // Every thread started from here on inherits the mask.
   ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
   std::thread(TakeSignals, set).detach();

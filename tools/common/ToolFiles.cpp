@@ -34,11 +34,6 @@ FileFormat FormatOf(std::span<const uint8_t> bytes) {
   return FileFormat::Unknown;
 }
 
-FileFormat FormatOfFile(std::u16string_view path) {
-  std::vector<uint8_t> head;
-  return ReadFileHead(path, kLongest, head) ? FormatOf(head) : FileFormat::Unknown;
-}
-
 bool AsksForHelp(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") return true;

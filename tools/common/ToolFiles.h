@@ -19,8 +19,6 @@ enum class FileFormat { Unknown, Jww, Jws, Jwc, Jwk };
 
 // The format whose signature the bytes start with.
 FileFormat FormatOf(std::span<const uint8_t> bytes);
-// The same for the first bytes of a file; Unknown when it cannot be read.
-FileFormat FormatOfFile(std::u16string_view path);
 
 // Whether the command line asks for the usage ("--help" or "-h").
 bool AsksForHelp(int argc, char** argv);
