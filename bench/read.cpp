@@ -1,8 +1,10 @@
 // Reading the generated drawings: FileIn beside the platform's whole-file
 // read of the same file (the part of FileIn that no parser can avoid), and
 // the peak memory of a fresh process that loads the drawing beside the file
-// size and the peak of a process that loads nothing (the program's base).
-// Peaks are the kernel's high-water mark of each child's resident memory.
+// size and the peak of a process that loads nothing (the program's base),
+// and from them the memory a read holds per byte of file, which
+// TJwwData::kReadHold must cover. Peaks are the kernel's high-water mark of
+// each child's resident memory.
 #include "BenchTargets.h"
 
 #include "jww/JwwUnit.h"
@@ -99,7 +101,7 @@ void PeakMemory(benchmark::State& state, std::string file) {
   state.counters["base_MiB"] = base / MiB;
   state.counters["bytes_MiB"] = bytes / MiB;
   state.counters["FileIn_MiB"] = filein / MiB;
-  state.counters["over_base_per_file"] = (filein - base) / size;
+  state.counters["hold"] = (filein - base) / size;  // as kReadHold counts it
 }
 
 void Register() {
@@ -130,7 +132,7 @@ void Targets(const bench::Collector& c) {
     const bench::Result* peak = c.find("peak_memory/" + n);
     if (paired && n != "plan-100k")
       bench::Target("read-time-" + n, paired->counters.at("ratio"), 3.0, "x");
-    if (peak) bench::Target("read-memory-" + n, peak->counters.at("over_base_per_file"), 3.0, "x");
+    if (peak) bench::Target("read-hold-" + n, peak->counters.at("hold"), TJwwData::kReadHold, "x");
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "formats/JwcFormat.h"
 #include "jww/ByteCursor.h"
+#include "platform/Files.h"
 
 #include <cstdint>
 #include <new>
@@ -25,13 +26,24 @@ class TJwcFileDoc {
  public:
   // The message of the last read or write that failed; "" after success.
   std::string LastError;
+  // Whether it failed because an allocation failed or the file was too big
+  // to hold (the file itself may be sound); not for a text larger than the
+  // reader takes, which is damage.
+  bool LastOutOfMemory = false;
+
+  // The memory a whole read (or a preview, which sizes every list) holds at
+  // its peak for each byte of the file, the bytes included; drawing what
+  // was read takes less. Measured as zv-info's peak resident memory less its
+  // base, over the file size: 2.17 (JWC) and 2.38 (JWK) on files of 232 MB
+  // with lines, arcs, points and texts, 3.33 on a JWC file of texts alone.
+  static constexpr double kReadHold = 3.4;
 
   bool FileHeaderIn(std::u16string_view FName) {
     self().DataInit();
     std::vector<uint8_t> data;
-    if (!jwcfile::LoadFile(FName, data, LastError)) return false;
+    if (!LoadFile(FName, data, 1.0)) return false;
     ByteCursor c(data);
-    return self().FileHeaderInSub(c);
+    return Header(c);
   }
   bool FileIn(std::u16string_view FName) { return Load(FName, kAll); }
   // A preview: at most ZMaxN + 1 objects, counted together over the lists.
@@ -46,13 +58,14 @@ class TJwcFileDoc {
   // cannot be written.
   bool WriteToMemory(std::vector<uint8_t>& out) {
     LastError.clear();
+    LastOutOfMemory = false;
     try {
       self().Encode(out);
       return true;
     } catch (const jwcfile::Refusal& r) {
       LastError = r.message;
     } catch (const std::bad_alloc&) {
-      LastError = "Out of memory";
+      NoteOutOfMemory();
     }
     return false;
   }
@@ -86,12 +99,43 @@ class TJwcFileDoc {
   bool Load(std::u16string_view FName, int64_t zmax) {
     self().DataInit();
     std::vector<uint8_t> data;
-    return jwcfile::LoadFile(FName, data, LastError) && Read(data, zmax);
+    return LoadFile(FName, data, kReadHold) && Read(data, zmax);
+  }
+
+  // The whole file, refused when the system cannot give hold bytes of
+  // memory for each of its bytes; false with LastError set when it cannot
+  // be read.
+  bool LoadFile(std::u16string_view FName, std::vector<uint8_t>& data, double hold) {
+    try {
+      if (ReadFileBytes(FName, data, UINT64_MAX, {}, hold)) return true;
+      LastError = kFileIOError;
+      LastOutOfMemory = ReadFailedForMemory();
+    } catch (const std::bad_alloc&) {  // no memory left even for the name or the reason
+      NoteOutOfMemory();
+    } catch (const std::exception&) {
+      LastError = "Out of memory";
+    }
+    return false;
+  }
+
+  void NoteOutOfMemory() {
+    LastError = "Out of memory";
+    LastOutOfMemory = true;
+  }
+
+  // The header lines, as FileHeaderInSub reads them.
+  bool Header(ByteCursor& c) {
+    try {
+      return self().FileHeaderInSub(c);
+    } catch (const std::bad_alloc&) {
+      NoteOutOfMemory();
+    }
+    return false;
   }
 
   bool Read(std::span<const uint8_t> data, int64_t zmax) {
     ByteCursor c(data);
-    if (!self().FileHeaderInSub(c)) return false;
+    if (!Header(c)) return false;
     bool ok = true;
     try {
       self().ReadBody(c, zmax);
@@ -99,7 +143,7 @@ class TJwcFileDoc {
       LastError = e.what();
       ok = false;
     } catch (const std::bad_alloc&) {
-      LastError = "Out of memory";
+      NoteOutOfMemory();
       ok = false;
     }
     if (!ok || zmax != kAll) CutToRead();

@@ -51,16 +51,6 @@ float Unscaled(float v, float unit) {
   return static_cast<float>(static_cast<double>(v) / static_cast<double>(unit));
 }
 
-bool LoadFile(std::u16string_view FName, std::vector<uint8_t>& data, std::string& error) {
-  try {
-    if (ReadFileBytes(FName, data)) return true;
-    error = kFileIOError;
-  } catch (const std::exception&) {  // no memory left even for the name or the reason
-    error = "Out of memory";
-  }
-  return false;
-}
-
 bool HasSignature(std::u16string_view FName, std::u16string_view sig) {
   std::vector<uint8_t> head;
   return ReadFileHead(FName, 20, head) && !head.empty() && ByteStr(head) == sig;

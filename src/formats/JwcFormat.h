@@ -24,8 +24,6 @@ inline constexpr std::u16string_view kJwkSignature = u"jw_cad(c)sym........";
 
 // --- Reading ------------------------------------------------------------------
 
-// The whole file; false with error set when it cannot be read.
-bool LoadFile(std::u16string_view FName, std::vector<uint8_t>& data, std::string& error);
 // True when the file's first 20 bytes, decoded and cut at a zero byte, are sig.
 bool HasSignature(std::u16string_view FName, std::u16string_view sig);
 

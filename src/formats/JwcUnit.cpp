@@ -62,6 +62,7 @@ void TJwcData::DataInit() {
   EntMoji.clear();
   EntTen.clear();
   LastError.clear();
+  LastOutOfMemory = false;
 }
 
 void TJwcData::DataFree() { DataInit(); }

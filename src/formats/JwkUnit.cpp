@@ -30,6 +30,7 @@ void TJwkData::DataInit() {
   EntTen.clear();
   EntMoji.clear();
   LastError.clear();
+  LastOutOfMemory = false;
   EntMjtp.assign(12, {});
   for (int i = 1; i <= 10; ++i) {
     const TJwcDefMojiType& d = JWC_DefMojiType[i];

@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 
 #include <algorithm>
+#include <new>
 
 namespace zv {
 
@@ -43,7 +44,7 @@ bool TJwsData::HeadPasses(std::span<const uint8_t> head) {
 bool TJwsData::FileHeaderIn(std::u16string_view FName) {
   DataInit();
   std::vector<uint8_t> data;
-  if (!ReadWholeFile(FName, data, HeadCheck())) return false;
+  if (!ReadWholeFile(FName, data, HeadCheck(), 1.0)) return false;
   ByteCursor c(data);
   return FileHeaderInSub(c);
 }
@@ -72,6 +73,8 @@ bool TJwsData::FileHeaderInSub(ByteCursor& c) {
     return true;
   } catch (const TReadError& e) {
     NoteFailure(e.what(), e.offset());
+  } catch (const std::bad_alloc&) {
+    NoteOutOfMemory(c.pos());
   }
   return false;
 }
@@ -79,13 +82,13 @@ bool TJwsData::FileHeaderInSub(ByteCursor& c) {
 bool TJwsData::FileIn(std::u16string_view FName) {
   DataInit();
   std::vector<uint8_t> data;
-  return ReadWholeFile(FName, data, HeadCheck()) && ReadMemory(data, -1);
+  return ReadWholeFile(FName, data, HeadCheck(), kReadHold) && ReadMemory(data, -1);
 }
 
 bool TJwsData::FilePrevIn(std::u16string_view FName, int32_t ZMaxN) {
   DataInit();
   std::vector<uint8_t> data;
-  return ReadWholeFile(FName, data, HeadCheck()) && ReadMemory(data, std::max(ZMaxN, 0));
+  return ReadWholeFile(FName, data, HeadCheck(), 1.0) && ReadMemory(data, std::max(ZMaxN, 0));
 }
 
 bool TJwsData::ReadFromMemory(std::span<const uint8_t> data) {

@@ -70,7 +70,7 @@ bool TJwwData::HeadPasses(std::span<const uint8_t> head) {
 
 bool TJwwData::FileHeaderIn(std::u16string_view FName) {
   std::vector<uint8_t> data;
-  if (!LoadFile(FName, data)) return false;
+  if (!LoadFile(FName, data, 1.0)) return false;
   ByteCursor c(data);
   return FileHeaderInSub(c);
 }
@@ -89,7 +89,7 @@ bool TJwwData::FileHeaderInSub(ByteCursor& c) {
   } catch (const TReadError& e) {
     NoteFailure(e.what(), e.offset());
   } catch (const std::bad_alloc&) {
-    NoteFailure("Out of memory", c.pos());
+    NoteOutOfMemory(c.pos());
   }
   return false;
 }

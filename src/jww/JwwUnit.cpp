@@ -36,6 +36,11 @@ void TJwwObjectStore::NoteFailure(const char* message, size_t offset) {
   LastLoad.offset = offset;
 }
 
+void TJwwObjectStore::NoteOutOfMemory(size_t offset) {
+  LastLoad.outOfMemory = true;
+  NoteFailure("Out of memory", offset);
+}
+
 bool TJwwObjectStore::ReadAfterHeader(ByteCursor& c, int32_t ver, int32_t& n1, int32_t& n2,
                                       int64_t zmax, bool carried) {
   bool ok = true;
@@ -49,9 +54,9 @@ bool TJwwObjectStore::ReadAfterHeader(ByteCursor& c, int32_t ver, int32_t& n1, i
     NoteFailure(e.what(), e.offset());
     ok = false;
   } catch (const std::bad_alloc&) {
-    NoteFailure("Out of memory", c.pos());
+    NoteOutOfMemory(c.pos());
     ok = false;
-  } catch (const std::length_error&) {
+  } catch (const std::length_error&) {  // a size beyond any vector's
     NoteFailure("Out of memory", c.pos());
     ok = false;
   }
@@ -68,6 +73,7 @@ bool TJwwObjectStore::ReadAfterHeader(ByteCursor& c, int32_t ver, int32_t& n1, i
   } catch (const std::bad_alloc&) {
     EntBlockTree.clear();
     EntBlockTreeN = 0;
+    LastLoad.outOfMemory = true;
   }
   if (!tree) NoteFailure("Block tree too large", c.pos());
   LastLoad.bytesRead = c.pos();
@@ -75,29 +81,33 @@ bool TJwwObjectStore::ReadAfterHeader(ByteCursor& c, int32_t ver, int32_t& n1, i
 }
 
 bool TJwwObjectStore::ReadWholeFile(std::u16string_view FName, std::vector<uint8_t>& data,
-                                    THeadCheck head) {
+                                    THeadCheck head, double hold) {
   try {
-    if (ReadFileBytes(FName, data, UINT64_MAX, head)) return true;
+    if (ReadFileBytes(FName, data, UINT64_MAX, head, hold)) return true;
+    LastLoad.outOfMemory = ReadFailedForMemory();
     NoteFailure("Cannot open file", 0);
-  } catch (const std::exception&) {  // no memory left even for the name or the reason
+  } catch (const std::bad_alloc&) {  // no memory left even for the name or the reason
+    NoteOutOfMemory(0);
+  } catch (const std::exception&) {
     NoteFailure("Out of memory", 0);
   }
   return false;
 }
 
-bool TJwwData::LoadFile(std::u16string_view FName, std::vector<uint8_t>& data) {
+bool TJwwData::LoadFile(std::u16string_view FName, std::vector<uint8_t>& data, double hold) {
   DataInit();
-  return ReadWholeFile(FName, data, HeadCheck());
+  return ReadWholeFile(FName, data, HeadCheck(), hold);
 }
 
 bool TJwwData::FileIn(std::u16string_view FName) {
   std::vector<uint8_t> data;
-  return LoadFile(FName, data) && ReadMemory(data, -1);
+  return LoadFile(FName, data, kReadHold) && ReadMemory(data, -1);
 }
 
+// A preview holds the bytes and a few objects.
 bool TJwwData::FilePrevIn(std::u16string_view FName, int32_t ZMaxN) {
   std::vector<uint8_t> data;
-  return LoadFile(FName, data) && ReadMemory(data, std::max(ZMaxN, 0));
+  return LoadFile(FName, data, 1.0) && ReadMemory(data, std::max(ZMaxN, 0));
 }
 
 bool TJwwData::ReadFromMemory(std::span<const uint8_t> data) {

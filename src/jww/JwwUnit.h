@@ -46,6 +46,7 @@ struct TJwwLoadStatus {
   std::u16string firstUnwritten;  // the name of the first of them
   int32_t cyclesLeftOut = 0;    // insertions of a definition on its own path
   bool treeTruncated = false;   // the block tree hit a limit
+  bool outOfMemory = false;     // memory ran out, or the file was too big to hold: no damage
 };
 
 // What the last write met. message is "" after a complete write.
@@ -96,6 +97,13 @@ class TJwwObjectStore {
   TJwwLimits Limits;
   TJwwLoadStatus LastLoad;
   TJwwSaveStatus LastSave;
+
+  // The memory a whole read (JWW or JWS) holds at its peak for each byte of
+  // the file, the bytes included; drawing what was read takes less, as the
+  // bytes are gone by then. Measured as zv-info's peak resident memory less
+  // its base, over the file size: 2.40 on zv-gen plan drawings (24 and
+  // 240 MB, JWW and JWS alike), 2.78 on drawings of texts alone.
+  static constexpr double kReadHold = 2.8;
 
   // --- Archive primitives ---
   // A counted string, cut at its first 0 byte and decoded from Shift-JIS;
@@ -239,10 +247,14 @@ class TJwwObjectStore {
   bool ReadAfterHeader(ByteCursor& c, int32_t ver, int32_t& n1, int32_t& n2, int64_t zmax,
                        bool carried);
   void NoteFailure(const char* message, size_t offset);
+  // A std::bad_alloc caught at offset: "Out of memory", and outOfMemory set.
+  void NoteOutOfMemory(size_t offset);
   // The whole file into data, or its head alone when that fails head (the
   // header's failure then follows from it); false, with the failure noted,
-  // when the file cannot be read.
-  bool ReadWholeFile(std::u16string_view FName, std::vector<uint8_t>& data, THeadCheck head);
+  // when the file cannot be read or needs more than hold bytes of memory
+  // for each of its bytes that the system cannot give.
+  bool ReadWholeFile(std::u16string_view FName, std::vector<uint8_t>& data, THeadCheck head,
+                     double hold);
   // A whole file written by write(out) through a temporary file renamed over
   // FName (or into data); true only when write answered true and every byte
   // reached the file. write leaves the reason of its own failures in
@@ -329,8 +341,9 @@ class TJwwData : public TJwwObjectStore {
   void SetFileOutOption(int32_t n) { FileOutOpt = n >= 0 && n <= 15 ? n : 0; }
 
  private:
-  // DataInit, then the whole file into data; false when it cannot be read.
-  bool LoadFile(std::u16string_view FName, std::vector<uint8_t>& data);
+  // DataInit, then the whole file into data (see ReadWholeFile); false when
+  // it cannot be read.
+  bool LoadFile(std::u16string_view FName, std::vector<uint8_t>& data, double hold);
   bool ReadMemory(std::span<const uint8_t> data, int64_t zmax);
   void ReadHeaderRows(ByteCursor& c);
   void ReadLayerRows(ByteCursor& c);

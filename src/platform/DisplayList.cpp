@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <utility>
 
 namespace zv {
@@ -139,10 +140,16 @@ class Blocks {
     }
     return std::make_unique_for_overwrite<std::byte[]>(capacity);
   }
-  void Give(std::unique_ptr<std::byte[]> block, size_t capacity) {
+  // Never throws: lists give their blocks back from destructors. A block
+  // the store has no room for is freed.
+  void Give(std::unique_ptr<std::byte[]> block, size_t capacity) noexcept {
     std::lock_guard lock(mutex_);
-    if (bytes_ + capacity > kKeptBytes) return;  // freed on leaving
-    kept_[std::countr_zero(capacity)].push_back(std::move(block));
+    if (bytes_ + capacity > kKeptBytes) return;
+    try {
+      kept_[std::countr_zero(capacity)].push_back(std::move(block));
+    } catch (const std::bad_alloc&) {  // the block is still ours
+      return;
+    }
     bytes_ += capacity;
   }
 
@@ -162,7 +169,7 @@ DisplayList::Buffer::~Buffer() {
 void DisplayList::Buffer::Reserve(size_t n) {
   n = std::bit_ceil(std::max(n, size_t(4096)));
   if (n <= capacity) return;
-  auto bigger = Blocks::Shared().Take(n);
+  auto bigger = Blocks::Shared().Take(n);  // the buffer stays as it was when this throws
   if (size > 0) std::memcpy(bigger.get(), data.get(), size);
   if (data) Blocks::Shared().Give(std::move(data), capacity);
   data = std::move(bigger);
@@ -264,7 +271,7 @@ ListCanvas::ListCanvas(std::vector<BandRows> bands, size_t chunkBytes,
   if (gapless)
     for (size_t i = 0; i < rows_.size(); ++i)
       bandOfRow_.insert(bandOfRow_.end(), size_t(rows_[i].bottom - rows_[i].top), uint16_t(i));
-  StartList();
+  NextList();
 }
 
 // The bands [first, last) with top < their bottom row and bottom >= their
@@ -285,27 +292,28 @@ std::pair<size_t, size_t> ListCanvas::BandsOf(float top, float bottom) const {
   return {first, std::max(first, last)};
 }
 
-// A new list starts every band with the whole state.
-void ListCanvas::StartList() {
-  list_ = DisplayList();
-  list_.bands_.resize(rows_.size());
+// Starts a new list, every band with the whole state, and answers the list
+// recorded so far. The new list is made before that one is let go: when
+// memory runs out, the recording keeps it.
+DisplayList ListCanvas::NextList() {
+  DisplayList next;
+  next.bands_.resize(rows_.size());
   // Each band's memory is taken at once, a quarter more than the band took
   // in the list before: growing it in steps costs more than the recording.
   took_.resize(rows_.size());
-  for (size_t i = 0; i < rows_.size(); ++i) list_.bands_[i].Reserve(took_[i] + took_[i] / 4);
-  bytes_ = 0;
+  for (size_t i = 0; i < rows_.size(); ++i) next.bands_[i].Reserve(took_[i] + took_[i] / 4);
   Versions unknown = versions_;
   for (uint32_t& v : unknown) --v;
   written_.assign(rows_.size(), unknown);
   bandChanges_.assign(rows_.size(), changes_ - 1);
+  bytes_ = 0;
   fontListed_ = false;
+  return std::exchange(list_, std::move(next));
 }
 
 DisplayList ListCanvas::Take() {
   for (size_t i = 0; i < list_.bands_.size(); ++i) took_[i] = list_.bands_[i].size;
-  DisplayList out = std::move(list_);
-  StartList();
-  return out;
+  return NextList();
 }
 
 void ListCanvas::Add(ListOp op, RectF box, float margin, std::span<const PointF> pts,
@@ -341,12 +349,11 @@ void ListCanvas::Write(size_t band, ListOp op, std::span<const PointF> pts,
   h.op = op;
   h.count = count;
   h.antialiasing = state_.antialiasing;
-  if (op != Op::Clear && bandChanges_[band] != changes_) {  // a clear takes no state
-    Versions& written = written_[band];
+  // A clear takes no state.
+  const bool stateDue = op != Op::Clear && bandChanges_[band] != changes_;
+  if (stateDue)
     for (int k = 0; k < kParts; ++k)
-      if (written[k] != versions_[k]) h.changed |= Bit(k), written[k] = versions_[k];
-    bandChanges_[band] = changes_;
-  }
+      if (written_[band][k] != versions_[k]) h.changed |= Bit(k);
   if ((h.changed & kFontBit) && !fontListed_) {
     // Fonts change seldom; a few recent ones are looked for, else it is added.
     auto& fonts = list_.fonts_;
@@ -359,7 +366,8 @@ void ListCanvas::Write(size_t band, ListOp op, std::span<const PointF> pts,
   }
   const size_t extraBytes = Pad4(extra.size());
   const size_t size = sizeof(Head) + StateBytes(h.changed) + pts.size_bytes() + extraBytes;
-  std::byte* p = list_.bands_[band].Grow(size);
+  std::byte* p = list_.bands_[band].Grow(size);  // a node that cannot be had changes nothing
+  if (stateDue) written_[band] = versions_, bandChanges_[band] = changes_;
   bytes_ += size;
   p = Put(p, h);
   if (h.changed & kStrokeBit) p = Put(p, state_.stroke);

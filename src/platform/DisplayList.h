@@ -90,7 +90,9 @@ class ListCanvas final : public Canvas {
   ListCanvas(std::vector<BandRows> bands, size_t chunkBytes, std::function<void(DisplayList)> sink);
 
   // The list recorded since the last hand-over; the canvas goes on with an
-  // empty one and keeps its state.
+  // empty one and keeps its state. When memory runs out it throws, and the
+  // canvas goes on with the list it has; a drawing call that throws may be
+  // left in some of its bands only.
   DisplayList Take();
 
   void BeginScene() override { inScene_ = true; }
@@ -126,7 +128,7 @@ class ListCanvas final : public Canvas {
              uint32_t count);
   std::pair<size_t, size_t> BandsOf(float top, float bottom) const;
   void Changed(Part part) { ++versions_[part], ++changes_; }
-  void StartList();
+  DisplayList NextList();
 
   std::vector<BandRows> rows_;
   std::vector<uint16_t> bandOfRow_;  // from the first band's top row on

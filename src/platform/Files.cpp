@@ -9,9 +9,12 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <new>
 #include <utility>
 #include <system_error>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -184,74 +187,216 @@ std::u16string ChangeFileExt(std::u16string_view path, std::u16string_view ext) 
 namespace {
 
 thread_local std::string lastReadFailure;
+thread_local bool lastReadWantedMemory = false;
 
 bool ReadFailed(std::string why) {
+  lastReadWantedMemory = false;
   lastReadFailure = std::move(why);
+  return false;
+}
+
+bool NoRoomToRead() {
+  ReadFailed("too big to hold in memory");
+  lastReadWantedMemory = true;
   return false;
 }
 
 bool ReadFailedErrno() { return ReadFailed(std::strerror(errno)); }
 
-// The first number in a small system file (a /proc or /sys entry).
-// Such files tell no size; they are read to their end.
-std::optional<uint64_t> NumberIn(const char* path, std::string_view after = {}) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+// The text of a small system file (a /proc or /sys entry). Such files tell
+// no size; they are read to their end.
+std::optional<std::string> SystemText(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  char text[8192];
-  size_t n = 0;
-  for (ssize_t k; n < sizeof text && (k = ::read(fd, text + n, sizeof text - n)) > 0;)
-    n += static_cast<size_t>(k);
+  std::string text;
+  char chunk[4096];
+  ssize_t k;
+  while ((k = ::read(fd, chunk, sizeof chunk)) > 0 || (k < 0 && errno == EINTR))
+    if (k > 0) text.append(chunk, static_cast<size_t>(k));
   ::close(fd);
-  std::string_view t(text, n);
-  const size_t at = after.empty() ? 0 : t.find(after);
-  if (at == std::string_view::npos) return std::nullopt;
-  t.remove_prefix(at + after.size());
+  if (k < 0) return std::nullopt;
+  return text;
+}
+
+std::optional<uint64_t> Number(std::string_view t) {
   t.remove_prefix(std::min(t.find_first_not_of(" \t"), t.size()));
   uint64_t v = 0;
   if (std::from_chars(t.data(), t.data() + t.size(), v).ec != std::errc{}) return std::nullopt;
   return v;
 }
 
-// The memory the system can give now: what it counts as available, within
-// the limit of the control group where one is set (containers). A file
-// larger than that is never held, even where the system would promise the
-// allocation and fail only when it is used.
-uint64_t AvailableMemory() {
+// The lines of a text, one at a time.
+template <class F>
+void ForEachLine(std::string_view text, F f) {
+  while (!text.empty()) {
+    const size_t end = std::min(text.find('\n'), text.size());
+    f(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+}
+
+// The number after "key " at the start of a line of a statistics text.
+std::optional<uint64_t> StatNumber(std::string_view text, std::string_view key) {
+  std::optional<uint64_t> v;
+  ForEachLine(text, [&](std::string_view line) {
+    if (!v && line.size() > key.size() && line.starts_with(key) && line[key.size()] == ' ')
+      v = Number(line.substr(key.size()));
+  });
+  return v;
+}
+
+std::optional<uint64_t> NumberIn(const fs::path& path) {
+  const auto text = SystemText(path);
+  return text ? Number(*text) : std::nullopt;
+}
+
+// The files of a group's memory limit, its use, and its statistics with the
+// inactive file cache (whole subtree first where the hierarchy says both).
+struct GroupFiles {
+  const char *limit, *used, *stat;
+  std::string_view cache[2];
+};
+constexpr GroupFiles kV2{"memory.max", "memory.current", "memory.stat", {"inactive_file", {}}};
+constexpr GroupFiles kV1{"memory.limit_in_bytes", "memory.usage_in_bytes", "memory.stat",
+                         {"total_inactive_file", "inactive_file"}};
+
+// v1 writes "no limit" as the largest number of pages a counter takes.
+constexpr uint64_t kNoLimit = uint64_t{1} << 62;
+
+// The room a group's limit leaves: the limit less what the group uses, the
+// cache it gives back not counted. "max" (v2), a number from kNoLimit on
+// (v1) and a missing file are no limit.
+uint64_t GroupRoom(const fs::path& dir, const GroupFiles& f) {
+  const auto limit = NumberIn(dir / f.limit), used = NumberIn(dir / f.used);
+  if (!limit || !used || *limit >= kNoLimit) return UINT64_MAX;
+  uint64_t cache = 0;
+  if (const auto stat = SystemText(dir / f.stat))
+    for (std::string_view key : f.cache)
+      if (const auto v = key.empty() ? std::nullopt : StatNumber(*stat, key)) {
+        cache = *v;
+        break;
+      }
+  return *limit - std::min(*limit, *used - std::min(*used, cache));
+}
+
+std::vector<std::string_view> Split(std::string_view s, char sep) {
+  std::vector<std::string_view> parts;
+  for (size_t at = 0;;) {
+    const size_t end = std::min(s.find(sep, at), s.size());
+    parts.push_back(s.substr(at, end - at));
+    if (end == s.size()) return parts;
+    at = end + 1;
+  }
+}
+
+// A path field of mountinfo, whose spaces and the like are written \ooo.
+std::string Unescape(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto octal = [&](size_t k) { return k < s.size() && s[k] >= '0' && s[k] <= '7'; };
+    if (s[i] == '\\' && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+      out += static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
+      i += 3;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// The group below a mount's root, relative to it; nullopt when the group
+// lies outside what the mount shows.
+std::optional<fs::path> Below(const fs::path& group, const fs::path& mountRoot) {
+  const fs::path rel = group.lexically_relative(mountRoot);
+  if (rel.empty() || *rel.begin() == "..") return std::nullopt;
+  return rel == "." ? fs::path() : rel;
+}
+
+// The room left by a group and every group above it that the mount shows.
+uint64_t RoomUpFrom(const fs::path& mountDir, const fs::path& rel, const GroupFiles& f) {
   uint64_t room = UINT64_MAX;
-  if (const auto kb = NumberIn("/proc/meminfo", "MemAvailable:"))
-    room = *kb * 1024;
-  else if (const long pages = ::sysconf(_SC_AVPHYS_PAGES), size = ::sysconf(_SC_PAGE_SIZE);
-           pages > 0 && size > 0)
-    room = static_cast<uint64_t>(pages) * static_cast<uint64_t>(size);
-  // The group's limit, its use, and its statistics, whose inactive file
-  // cache the system gives back when it must.
-  struct Group {
-    const char *limit, *used, *stat;
-  };
-  constexpr Group kGroups[] = {
-      {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory.current", "/sys/fs/cgroup/memory.stat"},
-      {"/sys/fs/cgroup/memory/memory.limit_in_bytes", "/sys/fs/cgroup/memory/memory.usage_in_bytes",
-       "/sys/fs/cgroup/memory/memory.stat"}};
-  for (const Group& g : kGroups) {
-    const auto limit = NumberIn(g.limit), used = NumberIn(g.used);
-    if (!limit || !used) continue;
-    const uint64_t cache = std::min(*used, NumberIn(g.stat, "inactive_file ").value_or(0));
-    room = std::min(room, *limit - std::min(*limit, *used - cache));
+  fs::path dir = rel.empty() ? mountDir : mountDir / rel;
+  for (;;) {
+    room = std::min(room, GroupRoom(dir, f));
+    if (dir == mountDir || !dir.has_relative_path()) return room;
+    dir = dir.parent_path();
+  }
+}
+
+// The memory group of the process in one of the hierarchies of /proc/self/cgroup.
+std::optional<fs::path> GroupOf(std::string_view cgroup, bool v2) {
+  std::optional<fs::path> found;
+  ForEachLine(cgroup, [&](std::string_view line) {
+    const size_t a = line.find(':'), b = a == std::string_view::npos ? a : line.find(':', a + 1);
+    if (found || b == std::string_view::npos) return;
+    const std::string_view id = line.substr(0, a), controllers = line.substr(a + 1, b - a - 1);
+    const auto names = Split(controllers, ',');
+    const bool memory = std::find(names.begin(), names.end(), "memory") != names.end();
+    if (v2 ? id == "0" && controllers.empty() : memory) found = fs::path(line.substr(b + 1));
+  });
+  return found;
+}
+
+}  // namespace
+
+uint64_t GroupMemoryRoom(std::string_view cgroup, std::string_view mountinfo,
+                         const fs::path& root) {
+  uint64_t room = UINT64_MAX;
+  for (const bool v2 : {true, false}) {
+    const auto group = GroupOf(cgroup, v2);
+    if (!group) continue;
+    bool seen = false;
+    ForEachLine(mountinfo, [&](std::string_view line) {
+      const auto f = Split(line, ' ');
+      const auto dash = std::find(f.begin(), f.end(), "-");
+      if (seen || f.size() < 5 || f.end() - dash < 4) return;
+      const auto options = Split(dash[3], ',');
+      const bool memory = std::find(options.begin(), options.end(), "memory") != options.end();
+      if (v2 ? dash[1] != "cgroup2" : dash[1] != "cgroup" || !memory) return;
+      const auto rel = Below(*group, Unescape(f[3]));
+      if (!rel) return;
+      seen = true;
+      const fs::path point = fs::path(Unescape(f[4])).relative_path();
+      const fs::path mountDir = point.empty() ? root : root / point;
+      room = std::min(room, RoomUpFrom(mountDir, *rel, v2 ? kV2 : kV1));
+    });
   }
   return room;
 }
 
+uint64_t AvailableMemory() {
+  uint64_t room = UINT64_MAX;
+  try {
+    const auto meminfo = SystemText("/proc/meminfo");
+    if (const auto kb = meminfo ? StatNumber(*meminfo, "MemAvailable:") : std::nullopt)
+      room = *kb * 1024;
+    else if (const long pages = ::sysconf(_SC_AVPHYS_PAGES), size = ::sysconf(_SC_PAGE_SIZE);
+             pages > 0 && size > 0)
+      room = static_cast<uint64_t>(pages) * static_cast<uint64_t>(size);
+    const auto cgroup = SystemText("/proc/self/cgroup");
+    const auto mountinfo = SystemText("/proc/self/mountinfo");
+    if (cgroup && mountinfo) room = std::min(room, GroupMemoryRoom(*cgroup, *mountinfo, "/"));
+  } catch (const std::exception&) {  // not even the texts can be held
+    return 0;
+  }
+  return room;
+}
+
+namespace {
+
 // Reads of up to this size do not ask for the available memory.
 constexpr uint64_t kSmallRead = 1 << 20;
 
-// Room for n bytes in out; false (and said) when it cannot be had.
-bool SizeBuffer(std::vector<uint8_t>& out, uint64_t n) {
-  if (n > out.max_size() || (n > kSmallRead && n > AvailableMemory()))
-    return ReadFailed("too big to hold in memory");
+// Room for n bytes in out, where the caller needs hold bytes for each;
+// false (and said) when it cannot be had.
+bool SizeBuffer(std::vector<uint8_t>& out, uint64_t n, double hold = 1.0) {
+  if (n > out.max_size() ||
+      (n > kSmallRead && static_cast<double>(n) * hold > static_cast<double>(AvailableMemory())))
+    return NoRoomToRead();
   try {
     out.resize(static_cast<size_t>(n));
   } catch (const std::exception&) {  // bad_alloc, length_error
-    return ReadFailed("too big to hold in memory");
+    return NoRoomToRead();
   }
   return true;
 }
@@ -277,26 +422,32 @@ bool HeadPasses(int fd, uint64_t size, THeadCheck head, std::vector<uint8_t>& ou
   return head.passes(out);
 }
 
-// Up to limit bytes from the start of the plain file open at fd, which may
-// hold at most maxSize bytes, its head checked first.
-bool ReadOpenFile(int fd, uint64_t limit, uint64_t maxSize, THeadCheck head,
-                  std::vector<uint8_t>& out) {
+// What a read takes: up to limit bytes of a file of at most maxSize bytes,
+// its head checked first, with hold bytes of memory for each.
+struct ReadPlan {
+  uint64_t limit = UINT64_MAX;
+  uint64_t maxSize = UINT64_MAX;
+  THeadCheck head = {};
+  double hold = 1.0;
+};
+
+// The start of the plain file open at fd, as the plan says.
+bool ReadOpenFile(int fd, const ReadPlan& plan, std::vector<uint8_t>& out) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return ReadFailed("not a plain file");
   const auto size = static_cast<uint64_t>(st.st_size);
   bool headRead = false;
-  if (!HeadPasses(fd, size, head, out, headRead)) return headRead;
-  if (size > maxSize) return ReadFailed("larger than " + std::to_string(maxSize) + " bytes");
+  if (!HeadPasses(fd, size, plan.head, out, headRead)) return headRead;
+  if (size > plan.maxSize)
+    return ReadFailed("larger than " + std::to_string(plan.maxSize) + " bytes");
   if (headRead && ::lseek(fd, 0, SEEK_SET) != 0) return ReadFailedErrno();
-  return SizeBuffer(out, std::min(limit, size)) && ReadAll(fd, out);
+  return SizeBuffer(out, std::min(plan.limit, size), plan.hold) && ReadAll(fd, out);
 }
 
-// Up to limit bytes from the start of a plain file, as ReadOpenFile reads
-// them. Anything else (a pipe, a device, a folder) is never opened, and the
-// file is opened without waiting, so that one swapped in meanwhile cannot
-// block either.
-bool ReadPlainFile(const fs::path& p, uint64_t limit, uint64_t maxSize, THeadCheck head,
-                   std::vector<uint8_t>& out) {
+// The start of a plain file, as ReadOpenFile reads it. Anything else (a
+// pipe, a device, a folder) is never opened, and the file is opened without
+// waiting, so that one swapped in meanwhile cannot block either.
+bool ReadPlainFile(const fs::path& p, const ReadPlan& plan, std::vector<uint8_t>& out) {
   out.clear();
   struct stat st {};
   if (p.empty()) return ReadFailed("no file has this name");
@@ -304,7 +455,7 @@ bool ReadPlainFile(const fs::path& p, uint64_t limit, uint64_t maxSize, THeadChe
   if (!S_ISREG(st.st_mode)) return ReadFailed("not a plain file");
   const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return ReadFailedErrno();
-  const bool ok = ReadOpenFile(fd, limit, maxSize, head, out);
+  const bool ok = ReadOpenFile(fd, plan, out);
   ::close(fd);
   if (!ok) out = {};
   return ok;
@@ -314,22 +465,24 @@ bool ReadPlainFile(const fs::path& p, uint64_t limit, uint64_t maxSize, THeadChe
 
 bool ReadOpenFileBytes(int fd, std::vector<uint8_t>& out, uint64_t maxSize) {
   out.clear();
-  const bool ok = ::lseek(fd, 0, SEEK_SET) == 0 ? ReadOpenFile(fd, UINT64_MAX, maxSize, {}, out)
+  const bool ok = ::lseek(fd, 0, SEEK_SET) == 0 ? ReadOpenFile(fd, {.maxSize = maxSize}, out)
                                                 : ReadFailedErrno();
   if (!ok) out = {};
   return ok;
 }
 
 bool ReadFileBytes(std::u16string_view path, std::vector<uint8_t>& out, uint64_t maxSize,
-                   THeadCheck head) {
-  return ReadPlainFile(ToPath(path), UINT64_MAX, maxSize, head, out);
+                   THeadCheck head, double hold) {
+  return ReadPlainFile(ToPath(path), {.maxSize = maxSize, .head = head, .hold = hold}, out);
 }
 
 bool ReadFileHead(std::u16string_view path, size_t n, std::vector<uint8_t>& out) {
-  return ReadPlainFile(ToPath(path), n, UINT64_MAX, {}, out);
+  return ReadPlainFile(ToPath(path), {.limit = n}, out);
 }
 
 std::string ReadFailure() { return lastReadFailure; }
+
+bool ReadFailedForMemory() { return lastReadWantedMemory; }
 
 bool FileExists(std::u16string_view path) {
   std::error_code ec;
@@ -359,6 +512,25 @@ int64_t NowSeconds() {
   return std::chrono::floor<std::chrono::seconds>(now).time_since_epoch().count();
 }
 
+namespace {
+
+// The entry of folder whose name matches part case-insensitively; empty when
+// none does or the folder cannot be listed. Listed with the system's calls:
+// the library's directory iterator ends the program when memory runs out.
+fs::path MatchIn(const fs::path& folder, std::u16string_view part) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (!dir && errno == ENOMEM) throw std::bad_alloc();
+  if (!dir) return {};
+  while (const dirent* e = ::readdir(dir.get())) {
+    const std::string_view name = e->d_name;
+    if (name != "." && name != ".." && SameTextAscii(FromNativeName(name), part))
+      return folder / name;
+  }
+  return {};
+}
+
+}  // namespace
+
 std::u16string ResolvePathCI(std::u16string_view path) {
   std::u16string norm(path);
   for (auto& c : norm)
@@ -377,17 +549,8 @@ std::u16string ResolvePathCI(std::u16string_view path) {
     i = j + 1;
     if (part.empty() || part == u".") continue;
     fs::path next = found / ToPath(part);
-    if (part != u".." && !fs::exists(next, ec)) {
-      bool matched = false;
-      for (fs::directory_iterator it(found, ec), end; !ec && it != end; it.increment(ec)) {
-        if (SameTextAscii(FromPath(it->path().filename()), part)) {
-          next = it->path();
-          matched = true;
-          break;
-        }
-      }
-      if (!matched) return norm;
-    }
+    if (part != u".." && !fs::exists(next, ec)) next = MatchIn(found, part);
+    if (next.empty()) return norm;
     found = next;
   }
   std::u16string out = FromPath(relative ? found.lexically_relative(".") : found);

@@ -1,7 +1,8 @@
 // File services for kernel and documents: UTF-16 paths to the file system,
 // whole-file reads, path parts, file dates, and the lookup of paths written
 // on Windows (case-insensitive match, backslash as separator). None of them
-// throws; failures are answered with false, empty text or std::nullopt.
+// throws but std::bad_alloc; failures are answered with false, empty text or
+// std::nullopt.
 #pragma once
 
 #include <cstdint>
@@ -49,20 +50,37 @@ struct THeadCheck {
   bool (*passes)(std::span<const uint8_t> head) = nullptr;
 };
 
+// The memory the system can give now: what it counts as available, within
+// the memory limit of the process's control group and of every group above
+// it (cgroup v1 and v2), each less what the group uses beyond the file
+// cache it gives back when it must.
+uint64_t AvailableMemory();
+// The room the control groups leave: cgroup and mountinfo are the texts of
+// /proc/self/cgroup and /proc/self/mountinfo, and the groups' files are
+// read below root ("/" for the system's own; a seam for tests). UINT64_MAX
+// where no group sets a limit.
+uint64_t GroupMemoryRoom(std::string_view cgroup, std::string_view mountinfo,
+                         const std::filesystem::path& root);
+
 // Reads the whole file into out. False when it cannot be opened or read,
 // is no plain file (a pipe is never waited on), is larger than maxSize, or
-// is larger than the memory the system can give now; out is then empty.
-// With a head check, the first head.size bytes are read and checked first:
-// when they fail, out holds only them (true), so that a reader fails on
-// them as on the whole file, without holding the rest.
+// needs more than the memory the system can give now, hold bytes for each
+// byte of the file (what the caller builds from the bytes, the bytes
+// included); out is then empty. Files of up to 1 MiB are never refused for
+// memory. With a head check, the first head.size bytes are read and checked
+// first: when they fail, out holds only them (true), so that a reader fails
+// on them as on the whole file, without holding the rest.
 bool ReadFileBytes(std::u16string_view path, std::vector<uint8_t>& out,
-                   uint64_t maxSize = UINT64_MAX, THeadCheck head = {});
+                   uint64_t maxSize = UINT64_MAX, THeadCheck head = {}, double hold = 1.0);
 // The same for the file open at fd, read from its start.
 bool ReadOpenFileBytes(int fd, std::vector<uint8_t>& out, uint64_t maxSize = UINT64_MAX);
 // The first n bytes of a plain file (fewer when it is shorter), the same way.
 bool ReadFileHead(std::u16string_view path, size_t n, std::vector<uint8_t>& out);
 // Why the last of these reads on this thread failed, in a few words.
 std::string ReadFailure();
+// Whether it failed for want of memory ("too big to hold in memory"): the
+// file itself may be sound.
+bool ReadFailedForMemory();
 bool FileExists(std::u16string_view path);
 bool DirectoryExists(std::u16string_view path);
 bool DeleteFile(std::u16string_view path);

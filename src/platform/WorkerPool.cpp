@@ -4,10 +4,15 @@
 
 namespace zv {
 
+// A thread that cannot be started (no memory for its stack, say) is done
+// without: the waiting threads run what the workers do not.
 WorkerPool::WorkerPool(unsigned threads) {
-  threads_.reserve(threads);
-  for (unsigned i = 0; i < threads; ++i)
-    threads_.emplace_back([this](std::stop_token stop) { Work(stop); });
+  try {
+    threads_.reserve(threads);
+    for (unsigned i = 0; i < threads; ++i)
+      threads_.emplace_back([this](std::stop_token stop) { Work(stop); });
+  } catch (const std::exception&) {  // system_error, bad_alloc
+  }
 }
 
 WorkerPool::~WorkerPool() {
@@ -19,8 +24,14 @@ void WorkerPool::Post(WorkerGroup& group, std::vector<std::function<void()>> tas
   if (tasks.empty()) return;
   {
     std::lock_guard lock(mutex_);
+    const size_t before = tasks_.size();
+    try {
+      for (auto& t : tasks) tasks_.push_back({&group, std::move(t)});
+    } catch (...) {  // none of them is queued
+      tasks_.resize(before);
+      throw;
+    }
     group.pending_ += tasks.size();
-    for (auto& t : tasks) tasks_.push_back({&group, std::move(t)});
   }
   queued_.notify_one();
 }

@@ -27,11 +27,13 @@ class WorkerGroup {
 
 class WorkerPool {
  public:
+  // Fewer threads when no more can be started.
   explicit WorkerPool(unsigned threads);
   virtual ~WorkerPool();  // the workers take what is queued, then stop
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
+  // Queues the tasks; when memory runs out it throws and queues none.
   // Virtual: a seam for tests that make a task fail.
   virtual void Post(WorkerGroup& group, std::vector<std::function<void()>> tasks);
   // Returns once every task of the group has run; then throws the first

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <exception>
 #include <thread>
+#include <utility>
 
 namespace zv {
 
@@ -87,9 +88,34 @@ void TLayerImage::Rasterise() {
   if (pool_) Rasterise(list_.Take());
 }
 
+// The raster is waited for whatever failed, so that no band draws on the
+// image once Finish has returned.
 void TLayerImage::Finish() {
-  Rasterise();
-  if (const std::unique_ptr<QtBandRaster> raster = std::move(raster_)) raster->Wait();
+  std::exception_ptr failure = std::exchange(failure_, nullptr);
+  if (!failure) {
+    try {
+      Rasterise();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  if (const std::unique_ptr<QtBandRaster> raster = std::move(raster_)) {
+    try {
+      raster->Wait();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TLayerImage::Fail(std::exception_ptr failure) noexcept {
+  if (!failure_) failure_ = std::move(failure);
+  try {
+    Canvas().EndScene();
+    Rasterise();
+  } catch (...) {  // the failure handed in is the one that counts
+  }
 }
 
 TViewBox FitExtentView(double w, double h, double bai, double px, double py) {
@@ -109,19 +135,9 @@ void DrawDocument(TLayerImage& layer, Doc* doc, std::optional<uint32_t> oneColou
   DrawLayer(layer, filled, [doc] { doc->GLDrawALL(); }, oneColour);
 }
 
-}  // namespace
-
-void DrawLayer(TLayerImage& layer, TJwwData* doc, std::optional<uint32_t> oneColour) {
-  DrawDocument(layer, doc, oneColour);
-}
-
-void DrawLayer(TLayerImage& layer, TJwsData* doc, std::optional<uint32_t> oneColour) {
-  DrawDocument(layer, doc, oneColour);
-}
-
-void DrawLayer(TLayerImage& layer, bool filled, const std::function<void()>& draw,
-               std::optional<uint32_t> oneColour) {
-  delete Graph;
+void DrawScenes(TLayerImage& layer, bool filled, const std::function<void()>& draw,
+                std::optional<uint32_t> oneColour) {
+  delete std::exchange(Graph, nullptr);
   Graph = new TGraph(&layer.Canvas());
   layer.Canvas().BeginScene();
   Graph->GCls(GAtt->GetBackColor());
@@ -136,6 +152,25 @@ void DrawLayer(TLayerImage& layer, bool filled, const std::function<void()>& dra
     layer.Canvas().EndScene();
   }
   layer.Rasterise();
+}
+
+}  // namespace
+
+void DrawLayer(TLayerImage& layer, TJwwData* doc, std::optional<uint32_t> oneColour) {
+  DrawDocument(layer, doc, oneColour);
+}
+
+void DrawLayer(TLayerImage& layer, TJwsData* doc, std::optional<uint32_t> oneColour) {
+  DrawDocument(layer, doc, oneColour);
+}
+
+void DrawLayer(TLayerImage& layer, bool filled, const std::function<void()>& draw,
+               std::optional<uint32_t> oneColour) {
+  try {
+    DrawScenes(layer, filled, draw, oneColour);
+  } catch (...) {
+    layer.Fail(std::current_exception());
+  }
 }
 
 void FinishLayers(TLayerImage& layer1, TLayerImage& layer2) {

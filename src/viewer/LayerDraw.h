@@ -60,8 +60,11 @@ class TLayerImage {
   // Rasterises what is left and waits until the image is complete. When a
   // band failed, the rasterising stopped there: the image keeps what was
   // drawn, and Finish throws the band's exception (once; the layer can be
-  // drawn on again).
+  // drawn on again). So it does for a failure handed to Fail.
   void Finish();
+  // A failure of the drawing on the canvas, for Finish to throw (the first
+  // one handed in); what was drawn before it is still rasterised.
+  void Fail(std::exception_ptr failure) noexcept;
 
  private:
   void Rasterise(DisplayList list);
@@ -72,6 +75,7 @@ class TLayerImage {
   QtCanvas direct_;
   ListCanvas list_;
   std::unique_ptr<QtBandRaster> raster_;  // while rasterising
+  std::exception_ptr failure_;            // handed to Fail
 };
 
 // A view window in drawing units with its scale in pixels per drawing unit.
@@ -89,7 +93,8 @@ TViewBox FitExtentView(double w, double h, double bai = 1.0, double px = 0.0, do
 // object or block definition, the layer's one-colour mode is set (nothing:
 // the drawing's own pens) and the drawing is drawn at the current view.
 // Returns when the renderer is done; the rasterising may still go on (see
-// TLayerImage::Finish).
+// TLayerImage::Finish). Never throws: a failure of the drawing (memory
+// running out, say) ends it, and Finish throws it.
 void DrawLayer(TLayerImage& layer, TJwwData* doc, std::optional<uint32_t> oneColour);
 void DrawLayer(TLayerImage& layer, TJwsData* doc, std::optional<uint32_t> oneColour);
 // The same for a document of any kind: draw paints it when it holds anything

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <dirent.h>
 #include <unistd.h>
 
 namespace zv {
@@ -69,11 +72,14 @@ std::filesystem::path OnlyEntryShownAs(const std::filesystem::path& folder,
                                        std::u16string_view name) {
   const std::u16string wanted = Shown(name);
   std::filesystem::path found;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (Shown(FromUtf8(it->path().filename().native())) != wanted) continue;
+  // Listed with readdir: the library's folder iterator ends the program
+  // when it runs out of memory.
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  while (const dirent* e = dir ? ::readdir(dir.get()) : nullptr) {
+    const std::string_view entry = e->d_name;
+    if (entry == "." || entry == ".." || Shown(FromUtf8(entry)) != wanted) continue;
     if (!found.empty()) return {};
-    found = it->path();
+    found = folder / entry;
   }
   return found;
 }

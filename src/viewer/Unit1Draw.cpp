@@ -9,6 +9,9 @@
 #include <QPainter>
 #include <QTime>
 
+#include <exception>
+#include <new>
+
 namespace zv {
 
 namespace {
@@ -26,6 +29,14 @@ QString ElapsedText(qint64 ms) {
   return QStringLiteral("描画完了：") + QTime(0, 0).addMSecs(ms).toString(QStringLiteral("H:mm:ss"));
 }
 
+// Why a full draw stopped, on the log; nothing when even that cannot be had.
+void SayDrawingStopped(const std::exception_ptr& failure) noexcept {
+  try {
+    qWarning().noquote() << "zemlovar: the drawing stopped:" << FailureText(failure).c_str();
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 void TForm1::dispDraw() {
@@ -33,19 +44,18 @@ void TForm1::dispDraw() {
   QElapsedTimer clock;
   clock.start();
   Selection1->hide();
-  NewLayerImages(false);
-  // Drawing 2 is drawn while the bands of drawing 1 are rasterised. Whether
-  // a layer is drawn at all follows the JWW document of its row, whatever
-  // kind of document the first layer then shows.
-  DrawLayer(*Layout1->Layer(), Holds(JwwData1), [this] { DrawDocument1(); },
-            ListColour(*ColorComboBox1));
-  DrawLayer(*Layout2->Layer(), Holds(JwwData2), [this] { if (JwType == 3) JwwData2->GLDrawALL(); },
-            ListColour(*ColorComboBox2));
   try {
+    NewLayerImages(false);
+    // Drawing 2 is drawn while the bands of drawing 1 are rasterised.
+    // Whether a layer is drawn at all follows the JWW document of its row,
+    // whatever kind of document the first layer then shows.
+    DrawLayer(*Layout1->Layer(), Holds(JwwData1), [this] { DrawDocument1(); },
+              ListColour(*ColorComboBox1));
+    DrawLayer(*Layout2->Layer(), Holds(JwwData2),
+              [this] { if (JwType == 3) JwwData2->GLDrawALL(); }, ListColour(*ColorComboBox2));
     FinishLayers(*Layout1->Layer(), *Layout2->Layer());
-  } catch (...) {  // the layers keep what was drawn
-    qWarning().noquote() << "zemlovar: the drawing stopped:"
-                         << FailureText(std::current_exception()).c_str();
+  } catch (...) {  // the layers keep what was drawn (memory ran out, say)
+    SayDrawingStopped(std::current_exception());
   }
   const qint64 elapsed = clock.elapsed();
   // Snapshots: the images share their pixels until either is painted on.
@@ -98,7 +108,10 @@ void TForm1::Layout1Paint() {
   ViewH = area.height();
   ViewMaxX = ViewMinX + ViewW / ViewScale;
   ViewMinY = ViewMaxY - ViewH / ViewScale;
-  NewLayerImages(true);
+  try {
+    NewLayerImages(true);
+  } catch (const std::bad_alloc&) {  // the layers stay as they were until the next paint
+  }
 }
 
 void TForm1::ColorComboBox1ClosePopup() {

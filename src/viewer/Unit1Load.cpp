@@ -11,12 +11,25 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include <new>
+#include <utility>
+
 namespace zv {
 
 namespace {
 
 const QString kPartialLoad =
     QStringLiteral("メモリオーバー又はファイルが欠損しています。途中までのデータを開きます。");
+
+// Whether fn names a JWW drawing the window loads; not when memory runs out
+// finding that out.
+bool IsJwwDrawing(const TJwwData& doc, const std::u16string& fn) {
+  try {
+    return StrUpper(ExtractFileExt(fn)) == u".JWW" && ExactFromQt(fn) && doc.FileCheck(fn);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
 
 // Carried files of a load that were refused for their name or could not be
 // written or unpacked: how many of each, and the first of them; "" when none.
@@ -119,31 +132,44 @@ void TForm1::ComboBox2Change() {
 void TForm1::Disp1(const std::u16string& fn) { Disp(1, fn); }
 void TForm1::Disp2(const std::u16string& fn) { Disp(2, fn); }
 
+// A failed read says so in a message that names memory running out; memory
+// running out in setting the drawing up after the read is said with the
+// same message, once. What was read so far is shown.
 void TForm1::Disp(int n, const std::u16string& fn) {
   TJwwData& doc = n == 1 ? *JwwData1 : *JwwData2;
-  if (!Idle()) return;
-  if (StrUpper(ExtractFileExt(fn)) != u".JWW") return;
-  if (!ExactFromQt(fn) || !doc.FileCheck(fn)) return;
+  if (!Idle() || !IsJwwDrawing(doc, fn)) return;
   const BusyScope busy(busy_);
   ++loadCount_;
   JwType = 3;
-  CurFileName = fn;
-  CurFileDate = FileModTime(fn).value_or(NowSeconds());
-  RefFileOpen();
-  JwwDataFree(doc);
-  if (!doc.FileIn(fn)) Message(kPartialLoad);
-  if (closed_) return;  // the window was closed while the message was up
-  // Carried files refused for their name or that cannot be written or
-  // unpacked are left out and said in one message; the drawing is shown
-  // without their images.
-  doc.BindImageExplode();
-  if (const QString missing = MissingCarriedText(doc.LastLoad); !missing.isEmpty())
-    Message(missing);
-  if (closed_) return;
-  JwwFileColorSet(doc);
-  JwwFileLtypeSet(doc);
-  doc.SetGAttLayer();
-  doc.GetMinMaxZahyo();
+  bool said = false;
+  const auto sayPartial = [&]() noexcept {
+    try {
+      if (!std::exchange(said, true)) Message(kPartialLoad);
+    } catch (...) {  // not even the message can be had
+    }
+  };
+  try {
+    CurFileName = fn;
+    CurFileDate = FileModTime(fn).value_or(NowSeconds());
+    RefFileOpen();
+    JwwDataFree(doc);
+    if (!doc.FileIn(fn)) sayPartial();
+    if (closed_) return;  // the window was closed while the message was up
+    // Carried files refused for their name or that cannot be written or
+    // unpacked are left out and said in one message; the drawing is shown
+    // without their images.
+    doc.BindImageExplode();
+    if (const QString missing = MissingCarriedText(doc.LastLoad); !missing.isEmpty())
+      Message(missing);
+    if (closed_) return;
+    JwwFileColorSet(doc);
+    JwwFileLtypeSet(doc);
+    doc.SetGAttLayer();
+    doc.GetMinMaxZahyo();
+  } catch (const std::bad_alloc&) {
+    sayPartial();
+    if (closed_) return;
+  }
   if (n == 1)
     dispBai(0, 0, 1.0);
   else

@@ -355,6 +355,7 @@ TEST_F(JwcRead, TextsSharingTheBufferTakeABoundedTotal) {
   b.text({0, 0, 1, 0, 0x0000, 0x6000});
   EXPECT_FALSE(Read(b));
   EXPECT_EQ(d.LastError, "Out of memory");
+  EXPECT_FALSE(d.LastOutOfMemory);  // the file's own limit: damage
   EXPECT_EQ(d.mojiN, fits + 1);
   EXPECT_EQ(d.EntMoji[fits - 1].s.size(), kRun);
   EXPECT_EQ(d.EntMoji[fits].s, u"");

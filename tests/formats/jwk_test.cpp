@@ -103,6 +103,7 @@ TEST_F(Jwk, TextsSharingTheBufferTakeABoundedTotal) {
   for (size_t i = 0; i <= jwcfile::kMaxTextBytes / kRun; ++i) b.text({0, 0, 1, 0, 0, 0});
   EXPECT_FALSE(d.ReadFromMemory(b.build()));
   EXPECT_EQ(d.LastError, "Out of memory");
+  EXPECT_FALSE(d.LastOutOfMemory);  // the file's own limit: damage
   EXPECT_EQ(d.EntMoji[0].s.size(), kRun);
 }
 

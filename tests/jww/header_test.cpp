@@ -207,17 +207,18 @@ TEST(JwwHeader, FileCheck) {
 
 // A file whose signature or version fails gets the header's error from its
 // first bytes, however large it is; one whose header passes is read whole,
-// and a file too big to hold is refused.
+// and a file too big to hold is refused, for memory, not as damage.
 TEST(JwwHeader, FileInChecksTheHeaderBeforeHoldingTheFile) {
   test::TempDir dir;
   struct Case {
     std::string head;
     const char* message;
+    bool outOfMemory;
   };
   const Case cases[] = {
-      {std::string("JwwData.\xDB\0\0\0", 12), "JWW-Version Error"},  // 219
-      {std::string("JwwData_\x58\x02\0\0", 12), "JWW-Header Error"},
-      {std::string("JwwData.\x58\x02\0\0", 12), "Cannot open file"},  // 600, 1 TiB
+      {std::string("JwwData.\xDB\0\0\0", 12), "JWW-Version Error", false},  // 219
+      {std::string("JwwData_\x58\x02\0\0", 12), "JWW-Header Error", false},
+      {std::string("JwwData.\x58\x02\0\0", 12), "Cannot open file", true},  // 600, 1 TiB
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -227,6 +228,7 @@ TEST(JwwHeader, FileInChecksTheHeaderBeforeHoldingTheFile) {
     TJwwData d;
     EXPECT_FALSE(d.FileIn(dir.folder() + u"big.jww"));
     EXPECT_EQ(d.LastLoad.message, c.message);
+    EXPECT_EQ(d.LastLoad.outOfMemory, c.outOfMemory);
   }
 }
 

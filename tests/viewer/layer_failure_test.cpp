@@ -1,5 +1,6 @@
-// A full draw in which a band of a layer fails, as the window's full draw
-// goes: both layers drawn, then both finished. The failure comes out of
+// A full draw in which a band of a layer fails, or the recording of a layer
+// runs out of memory, as the window's full draw goes: both layers drawn, then
+// both finished. The failure comes out of
 // FinishLayers to the caller once both layers are finished, not out of a
 // destructor; the failing layer keeps what its other bands drew, the other
 // layer is complete, and the next draw of the layer is whole.
@@ -13,6 +14,7 @@
 #include <QImage>
 #include <QtTest>
 
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -73,6 +75,26 @@ class LayerFailureTest : public QObject {
     one->Finish();
     QCOMPARE(one->Image().pixel(5, 100), kBlack);
     QCOMPARE(one->Image().pixel(5, 105), kWhite);
+  }
+
+  // Memory running out while a layer is recorded ends the full draw the
+  // same way: DrawLayer returns, and the failure comes out of FinishLayers;
+  // what was drawn before it is on the layer.
+  void aFailingRecordingEndsTheFullDrawNotTheProgram() {
+    const auto one = Layer(LayerPool()), two = Layer(LayerPool());
+    DrawLayer(*one, true, [&one] {
+      one->Canvas().DrawLine({0, 30.5f}, {kW, 30.5f});
+      throw std::bad_alloc();
+    }, std::nullopt);
+    Lines(*two);
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, FinishLayers(*one, *two));
+    QCOMPARE(one->Image().pixel(5, 30), kBlack);
+    QCOMPARE(one->Image().pixel(5, 40), kWhite);
+    QCOMPARE(two->Image().pixel(5, 40), kBlack);
+
+    Lines(*one);
+    one->Finish();
+    QCOMPARE(one->Image().pixel(5, 40), kBlack);
   }
 
  private:

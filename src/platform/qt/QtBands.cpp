@@ -25,18 +25,27 @@ QtBandRaster::~QtBandRaster() {
 }
 
 void QtBandRaster::Add(std::shared_ptr<const DisplayList> list) {
-  std::vector<std::function<void()>> tasks;
-  {
+  try {
+    pool_.Post(group_, Queue(list));
+  } catch (...) {  // memory ran out: nothing more is drawn
     std::lock_guard lock(mutex_);
-    if (failed_) return;
-    for (auto& band : bands_) {
-      band->lists.push_back(list);
-      if (band->queued) continue;
-      band->queued = true;
-      tasks.push_back([this, b = band.get()] { Drain(*b); });
-    }
+    failed_ = true;
+    throw;
   }
-  pool_.Post(group_, std::move(tasks));
+}
+
+std::vector<std::function<void()>> QtBandRaster::Queue(
+    const std::shared_ptr<const DisplayList>& list) {
+  std::vector<std::function<void()>> tasks;
+  std::lock_guard lock(mutex_);
+  if (failed_) return tasks;
+  for (auto& band : bands_) {
+    band->lists.push_back(list);
+    if (band->queued) continue;
+    band->queued = true;
+    tasks.push_back([this, b = band.get()] { Drain(*b); });
+  }
+  return tasks;
 }
 
 void QtBandRaster::Wait() {
@@ -46,8 +55,15 @@ void QtBandRaster::Wait() {
   } catch (...) {
     failure = std::current_exception();
   }
-  for (auto& band : bands_)
-    if (band->inScene) band->canvas.EndScene(), band->inScene = false;
+  for (auto& band : bands_) {
+    if (!band->inScene) continue;
+    band->inScene = false;
+    try {
+      band->canvas.EndScene();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -16,6 +16,7 @@
 #include <QImage>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -33,7 +34,7 @@ class QtBandRaster {
   QtBandRaster& operator=(const QtBandRaster&) = delete;
 
   // Queues list to be drawn over what the lists queued before drew;
-  // returns at once.
+  // returns at once. When memory runs out it throws, and the raster stops.
   void Add(std::shared_ptr<const DisplayList> list);
   // Returns once every list queued is drawn. When drawing a band threw, the
   // raster stops (the image keeps what was drawn, nothing more is drawn)
@@ -50,6 +51,9 @@ class QtBandRaster {
     bool queued = false;  // a task of the pool drains lists
     bool inScene = false;  // the canvas's scene stays open until Wait
   };
+  // Adds list to every band's lists; answers the tasks for the bands that
+  // had none.
+  std::vector<std::function<void()>> Queue(const std::shared_ptr<const DisplayList>& list);
   void Drain(Band& band);
 
   WorkerPool& pool_;

@@ -81,7 +81,10 @@ const QPen& QtCanvas::PenFor(const Stroke& s) {
 }
 
 QtCanvas::~QtCanvas() {
-  if (Ready()) EndScene();
+  try {
+    EndScene();
+  } catch (...) {  // memory ran out: what was batched is not drawn
+  }
 }
 
 const QBrush& QtCanvas::BrushFor(Argb color) {
@@ -102,9 +105,17 @@ void QtCanvas::BeginScene() {
   ApplyMatrix();
 }
 
+// The scene ends also when drawing what is batched throws.
 void QtCanvas::EndScene() {
   if (!Ready()) return;
-  Flush();
+  try {
+    Flush();
+  } catch (...) {
+    lines_.clear();
+    batch_ = Batch::None;
+    painter_.end();
+    throw;
+  }
   painter_.end();
 }
 
