@@ -80,11 +80,21 @@ std::optional<int32_t> ParseIniInteger(std::u16string_view s) {
 }
 
 MemIniFile::MemIniFile(std::u16string fileName) : fileName_(std::move(fileName)) {
+  const std::string tooLarge = "larger than " + std::to_string(kMaxFileSize) + " bytes";
   std::vector<uint8_t> bytes;
-  if (ReadFileBytes(fileName_, bytes, kMaxFileSize))
-    SetText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  else if (std::string why = ReadFailure(); Exists(fileName_))
-    readError_ = std::move(why);
+  if (!ReadFileBytes(fileName_, bytes, kMaxWrittenSize)) {
+    std::string why = ReadFailure();
+    if (Exists(fileName_)) readError_ = why.starts_with("larger than ") ? tooLarge : why;
+    return;
+  }
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  SetText(text);
+  // Above the limit only a file as this class writes it is taken: one it
+  // wrote itself of a file that was within it.
+  if (text.size() > kMaxFileSize && GetText() != text) {
+    sections_.clear();
+    readError_ = tooLarge;
+  }
 }
 
 void MemIniFile::SetText(std::string_view bytes) {
@@ -127,7 +137,7 @@ bool MemIniFile::UpdateFile() const {
   if (readError_) return false;
   const std::string text = GetText();
   return WriteFileBytesOrInPlace(
-      fileName_, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, kMaxFileSize);
+      fileName_, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, kMaxWrittenSize);
 }
 
 std::optional<size_t> MemIniFile::SectionIndex(std::u16string_view name) const {

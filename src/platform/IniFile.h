@@ -20,13 +20,18 @@ namespace zv {
 class MemIniFile {
  public:
   // A settings file holds a few hundred short lines; a larger file is no
-  // settings file of ours and is not read.
+  // settings file of ours and is not read. Written back, a file within the
+  // limit grows by a blank line a section (a third at most) and the
+  // program's keys: a file as this class writes it is taken up to twice the
+  // limit, so that a file taken once is taken again after it was written.
   static constexpr uint64_t kMaxFileSize = 16 << 20;
+  static constexpr uint64_t kMaxWrittenSize = 2 * kMaxFileSize;
 
   MemIniFile() = default;
   // Reads the file; a missing file (a dangling link too) reads as empty. So
   // does one that exists but cannot be read (no permission, an I/O error, no
-  // plain file, above kMaxFileSize); ReadError then tells why.
+  // plain file, above kMaxFileSize and not as this class writes it);
+  // ReadError then tells why.
   explicit MemIniFile(std::u16string fileName);
 
   const std::u16string& FileName() const { return fileName_; }

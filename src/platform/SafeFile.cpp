@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -20,6 +21,20 @@
 
 namespace zv {
 namespace {
+
+thread_local std::string lastWriteFailure;
+
+// Notes why a write failed: the system's reason for err, or why.
+void NoteFailure(int err, const char* why = nullptr) {
+  lastWriteFailure = why ? why : std::strerror(err);
+}
+
+// Whether a step of the commit went well; the reason noted when it did not.
+bool Step(bool good, bool injected) {
+  if (injected) errno = EIO;
+  if (!good || injected) NoteFailure(errno);
+  return good && !injected;
+}
 
 // The file a name stands for: symbolic links are followed to the file they
 // point to, which need not exist yet. Empty for a loop of links.
@@ -64,11 +79,12 @@ struct Inherited {
 std::optional<Inherited> InheritedFrom(const std::string& target) {
   struct stat st {};
   if (::stat(target.c_str(), &st) != 0) {
-    if (errno != ENOENT) return std::nullopt;
+    if (errno != ENOENT) return NoteFailure(errno), std::nullopt;
     return Inherited{static_cast<mode_t>(0666 & ~Umask()), std::nullopt};
   }
-  if (!S_ISREG(st.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-    return std::nullopt;
+  if (!S_ISREG(st.st_mode)) return NoteFailure(0, "not a plain file"), std::nullopt;
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+    return NoteFailure(errno), std::nullopt;
   return Inherited{static_cast<mode_t>(st.st_mode & 07777), std::pair{st.st_uid, st.st_gid}};
 }
 
@@ -106,6 +122,7 @@ bool WriteRaw(int fd, const uint8_t* p, size_t n) {
   while (n > 0) {
     const ssize_t k = ::write(fd, p, n);
     if (k < 0 && errno == EINTR) continue;
+    if (k == 0) errno = EIO;
     if (k <= 0) return false;
     p += k;
     n -= static_cast<size_t>(k);
@@ -116,7 +133,7 @@ bool WriteRaw(int fd, const uint8_t* p, size_t n) {
 // The same, failing at an injected fault.
 bool WriteAll(int fd, const uint8_t* p, size_t n, uint64_t at) {
   const int64_t fault = FileFaults.failWriteAtByte;
-  if (fault >= 0 && static_cast<uint64_t>(fault) < at + n) return false;
+  if (fault >= 0 && static_cast<uint64_t>(fault) < at + n) return errno = EIO, false;
   return WriteRaw(fd, p, n);
 }
 
@@ -135,11 +152,12 @@ bool Overwrite(int fd, std::span<const uint8_t> bytes, bool faults) {
 // failure its old bytes are put back.
 bool WriteInPlace(const std::string& target, std::span<const uint8_t> bytes, uint64_t maxOld) {
   const int fd = ::open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return NoteFailure(errno), false;
   std::vector<uint8_t> old;
   const bool held = ReadOpenFileBytes(fd, old, maxOld);
+  if (!held) lastWriteFailure = ReadFailure();
   const bool wrote = held && Overwrite(fd, bytes, true);
-  if (held && !wrote) Overwrite(fd, old, false);
+  if (held && !wrote) NoteFailure(errno), Overwrite(fd, old, false);
   return ::close(fd) == 0 && wrote && !FileFaults.failClose;
 }
 
@@ -147,11 +165,15 @@ bool WriteInPlace(const std::string& target, std::span<const uint8_t> bytes, uin
 
 TSafeFileWriter::TSafeFileWriter(std::u16string_view target)
     : target_(FinalTarget(ToPath(target))) {
+  lastWriteFailure.clear();
+  if (target_.empty())  // a name no bytes give, or a loop of links
+    NoteFailure(ELOOP, ToPath(target).empty() ? "no file can have this name" : nullptr);
   if (target_.empty() || !InheritedFrom(target_)) return;
   tempSlot_ = MakeTemp(  // a tool ended from here on removes it
       [this] {
         std::string temp;
         fd_ = CreateTemp(target_, temp);
+        if (fd_ < 0) NoteFailure(errno);
         if (fd_ >= 0) temp_ = std::move(temp);  // ours to remove from here on
         return temp_;
       },
@@ -191,21 +213,28 @@ bool TSafeFileWriter::FlushBuffer() {
   return true;
 }
 
-void TSafeFileWriter::Fail() { ok_ = false; }
+void TSafeFileWriter::Fail(const char* why) {
+  if (ok_) NoteFailure(errno, why);
+  ok_ = false;
+}
 
 bool TSafeFileWriter::Commit() {
   if (done_) return false;
   bool good = ok_ && FlushBuffer();
   const std::optional<Inherited> from = good ? InheritedFrom(target_) : std::nullopt;
   if (from) KeepOwner(fd_, *from);
-  good = good && from && ::fchmod(fd_, from->mode) == 0;
-  good = good && !FileFaults.failFlush && ::fsync(fd_) == 0;
+  good = good && from && Step(::fchmod(fd_, from->mode) == 0, false);
+  good = good && Step(FileFaults.failFlush || ::fsync(fd_) == 0, FileFaults.failFlush);
   if (fd_ >= 0) {
-    const bool closed = ::close(fd_) == 0 && !FileFaults.failClose;
+    const bool closed = ::close(fd_) == 0;
     fd_ = -1;
-    good = good && closed;
+    good = good && Step(closed, FileFaults.failClose);
   }
-  if (good && (FileFaults.failRename || std::rename(temp_.c_str(), target_.c_str()) != 0)) {
+  const auto rename = [&] {
+    return Step(!FileFaults.failRename && std::rename(temp_.c_str(), target_.c_str()) == 0,
+                FileFaults.failRename);
+  };
+  if (good && !UnlessEnding(rename)) {
     placeRefused_ = true;
     good = false;
   }
@@ -228,6 +257,8 @@ void TSafeFileWriter::Abandon() {
   ok_ = false;
   done_ = true;
 }
+
+std::string WriteFailure() { return lastWriteFailure; }
 
 void FailWritesPastLimits() { std::signal(SIGXFSZ, SIG_IGN); }
 

@@ -49,7 +49,7 @@ class TSafeFileWriter {
 
  private:
   bool FlushBuffer();
-  void Fail();
+  void Fail(const char* why = nullptr);
 
   std::string target_;  // the file replaced, links followed
   std::string temp_;
@@ -61,6 +61,11 @@ class TSafeFileWriter {
   uint64_t written_ = 0;
   std::vector<uint8_t> buffer_;
 };
+
+// Why the last TSafeFileWriter made on this thread failed, in a few words
+// (the system's reason, or the place that was refused); "" when it has not
+// failed, or failed for no reason of the file's.
+std::string WriteFailure();
 
 // Writes a whole file through a TSafeFileWriter; false (the target as it
 // was) on any failure.

@@ -1,11 +1,14 @@
 // Temporary files and folders that a command-line tool removes when SIGINT,
-// SIGTERM or SIGHUP ends it. A tool calls RemoveTempsOnSignals() first thing,
-// before any other thread starts: the signals it takes are then held back in
-// every thread, and one thread of its own waits for them, removes what is
-// registered and ends the tool as that signal ends a program. Temporary paths
-// are made and registered under the lock that thread takes (MakeTemp), so it
-// never finds one made and not yet registered. A signal the tool was started
-// with ignored (nohup, a background job) stays ignored.
+// SIGTERM or SIGHUP ends it, when it runs out of memory and when it exits
+// with some still registered. A tool calls RemoveTempsOnSignals() first
+// thing, before any other thread starts: the signals it takes are then held
+// back in every thread, and one thread of its own waits for them. On a
+// signal that thread takes the registry lock for good, points stdout and
+// stderr at /dev/null, so the tool says nothing more, removes what is
+// registered and ends the tool as that signal ends a program; a thread that
+// exits meanwhile waits for it. Temporary paths are made and registered
+// under that lock (MakeTemp), so it never finds one made and not yet
+// registered. A signal the tool was started with ignored stays ignored.
 #pragma once
 
 #include <functional>
@@ -15,15 +18,26 @@
 namespace zv {
 
 // Takes the signals that are not ignored (tools only: the window closes
-// itself on a signal). Call before any other thread is started.
+// itself on a signal), and removes at exit what is still registered. Call
+// before any other thread is started.
 void RemoveTempsOnSignals();
+
+// Holds the registry lock: no signal is taken while one lives. MakeTemp,
+// RegisterTemp, UnregisterTemp and RemoveTemp may be called under it on the
+// same thread.
+class TTempsHeld {
+ public:
+  TTempsHeld();
+  ~TTempsHeld();
+  TTempsHeld(const TTempsHeld&) = delete;
+  TTempsHeld& operator=(const TTempsHeld&) = delete;
+};
 
 // Makes a temporary file or folder with make(), which answers its path
 // ("" when nothing was made), and registers it for removal on a signal,
 // with no signal taken in between. The slot to release it with; -1 when
 // nothing was made or it could not be registered (a path too long, or too
-// many at once). A folder is removed with the files in it (not with
-// folders in it).
+// many at once). A folder is removed with what it holds.
 int MakeTemp(const std::function<std::string()>& make, bool folder);
 int RegisterTemp(std::string_view path, bool folder);
 // Releases the slot (-1: none) of a path that is gone or kept.
@@ -31,6 +45,19 @@ void UnregisterTemp(int slot);
 // Removes a temporary path and releases its slot (-1: none), with no signal
 // taken meanwhile.
 void RemoveTemp(int slot, std::string_view path, bool folder);
+
+// Runs put, which puts a written file in place (a rename), unless a signal
+// is being taken: the calling thread then waits for the end by it, so that
+// the target stays as it was. What put answers.
+bool UnlessEnding(const std::function<bool()>& put);
+
+// Removes what is registered and ends the process with status at once (no
+// exit handlers). The caller says why first.
+[[noreturn]] void RemoveTempsAndExit(int status);
+
+// On std::terminate, removes what is registered; for a std::bad_alloc, on any
+// thread, outOfMemory() says so once and answers the exit status, else as before.
+void ExitOnTerminate(int (*outOfMemory)());
 
 // Test seam: the milliseconds MakeTemp waits between making a path and
 // registering it, taken from the environment variable

@@ -3,6 +3,7 @@
 // A file that exists but cannot be read is left as it is, said once per run.
 #include "kernel/UnitVal.h"
 #include "platform/IniFile.h"
+#include "platform/SafeFile.h"
 #include "viewer/LocaleText.h"
 #include "viewer/Unit1.h"
 
@@ -46,8 +47,9 @@ void Update(const MemIniFile& ini, bool& unreadableSaid) {
     return;
   }
   if (!ini.UpdateFile())
-    qWarning().noquote() << "zemlovar: cannot write the settings file"
-                         << QString::fromStdU16String(ini.FileName());
+    qWarning().noquote() << QStringLiteral("zemlovar: cannot write the settings file %1: %2")
+                                .arg(QString::fromStdU16String(ini.FileName()),
+                                     QString::fromLocal8Bit(WriteFailure()));
 }
 
 }  // namespace

@@ -223,5 +223,29 @@ TEST_F(MemIniFileOnDisk, AFileThatExistsButCannotBeReadIsReportedAndNeverReplace
   }
 }
 
+// A file at the limit is written back larger (a blank line a section); the
+// file written is taken again, and so is the one written from that. One
+// above the limit that is not as this class writes it is refused.
+TEST_F(MemIniFileOnDisk, AFileTakenAtTheLimitIsTakenAgainOnceWritten) {
+  const std::string head = "[Form]\nF1_X=40\n[File]\nZFold=";
+  std::string text = head + std::string(MemIniFile::kMaxFileSize - head.size() - 1, 'a') + "\n";
+  ASSERT_EQ(text.size(), MemIniFile::kMaxFileSize);
+  std::ofstream(dir_ / "z.ini", std::ios::binary) << text;
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    MemIniFile ini(Path("z.ini"));
+    ASSERT_FALSE(ini.ReadError().has_value()) << *ini.ReadError();
+    EXPECT_EQ(ini.ReadInteger(u"Form", u"F1_X", 0), 40);
+    ini.WriteInteger(u"Form", u"F1_Y", 30);
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_GT(fs::file_size(dir_ / "z.ini"), MemIniFile::kMaxFileSize);
+  }
+  text.insert(0, "; a comment\n");  // no longer as written here
+  std::ofstream(dir_ / "z.ini", std::ios::binary) << text;
+  const MemIniFile refused(Path("z.ini"));
+  EXPECT_EQ(refused.ReadError().value_or(""), "larger than 16777216 bytes");
+  EXPECT_EQ(refused.ReadInteger(u"Form", u"F1_X", 0), 0);
+}
+
 }  // namespace
 }  // namespace zv

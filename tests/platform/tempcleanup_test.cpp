@@ -7,12 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +46,43 @@ int InChild(Child child) {
 }
 
 bool EndedBy(int status, int sig) { return WIFSIGNALED(status) && WTERMSIG(status) == sig; }
+
+// Points the child's stdout and stderr at the file said.
+void SayTo(const fs::path& said) {
+  const int fd = ::open(said.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  ::dup2(fd, STDOUT_FILENO);
+  ::dup2(fd, STDERR_FILENO);
+}
+
+// Makes folder holding n files and registers it.
+void MakeRegistered(const fs::path& folder, int n) {
+  fs::create_directory(folder);
+  for (int i = 0; i < n; ++i) std::ofstream(folder / ("img" + std::to_string(i) + ".bmp")) << "x";
+  RegisterTemp(folder.native(), true);
+}
+
+// Makes, renames and deletes files in folder for ever, as extracting
+// carried files does.
+void Churn(const std::string& folder) {
+  char made[4200], carried[4200], dropped[4200];
+  for (unsigned i = 0;; ++i) {
+    std::snprintf(made, sizeof made, "%s/new%u", folder.c_str(), i % 64);
+    std::snprintf(carried, sizeof carried, "%s/img%u.bmp", folder.c_str(), i % 400);
+    std::snprintf(dropped, sizeof dropped, "%s/img%u.bmp", folder.c_str(), (i + 200) % 400);
+    const int fd = ::open(made, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    ::rename(made, carried);
+    ::unlink(dropped);
+  }
+}
+
+bool Exists(const fs::path& p) { return ::access(p.c_str(), F_OK) == 0; }
+
+// Whether sig waits for the thread that takes it.
+bool Pending(int sig) {
+  sigset_t set;
+  return ::sigpending(&set) == 0 && sigismember(&set, sig) == 1;
+}
 
 // Whether dir holds a writer's temporary file.
 bool HoldsTemp(const fs::path& dir) {
@@ -107,6 +150,151 @@ TEST(TempCleanup, AnIgnoredSignalStaysIgnored) {
   });
   EXPECT_TRUE(EndedBy(status, SIGINT));
   EXPECT_EQ(Slurp(target), "new");
+}
+
+// A signal while another thread keeps making, renaming and deleting files
+// in a registered folder, at a slightly different moment each run: the
+// folder goes, with nothing left beside it.
+TEST(TempCleanup, ASignalWhileAFolderIsFilledLeavesNothing) {
+  for (int run = 0; run < 30; ++run) {
+    SCOPED_TRACE(run);
+    test::TempDir dir;
+    const fs::path folder = dir.path() / "carried";
+    const int status = InChild([&] {
+      RemoveTempsOnSignals();
+      MakeRegistered(folder, 400);
+      std::thread(Churn, folder.native()).detach();
+      std::this_thread::sleep_for(std::chrono::microseconds(100 * run));
+      ::kill(::getpid(), SIGTERM);
+      for (;;) ::pause();
+    });
+    EXPECT_TRUE(EndedBy(status, SIGTERM));
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
+}
+
+// The first registered folder goes before the second, a big one: a thread
+// that says something once the first is gone says it to no one.
+TEST(TempCleanup, NothingIsSaidOnceASignalIsTaken) {
+  test::TempDir dir;
+  const fs::path first = dir.path() / "first", said = dir.path() / "said.txt";
+  const int status = InChild([&] {
+    RemoveTempsOnSignals();
+    SayTo(said);
+    MakeRegistered(first, 0);
+    MakeRegistered(dir.path() / "big", 3000);
+    std::atomic<bool> before = false;
+    std::thread([&] {
+      std::fputs("before\n", stderr);
+      before = true;
+      while (Exists(first)) {
+      }
+      for (;;) std::fputs("after\n", stdout), std::fputs("after\n", stderr), std::fflush(stdout);
+    }).detach();
+    while (!before) std::this_thread::yield();
+    ::kill(::getpid(), SIGTERM);
+    for (;;) ::pause();
+  });
+  EXPECT_TRUE(EndedBy(status, SIGTERM));
+  EXPECT_EQ(Slurp(said), "before\n");
+}
+
+// The main thread exits while the signal's thread removes a big folder:
+// the exit waits, and the signal ends the child with nothing left.
+TEST(TempCleanup, AnExitDuringTheRemovalWaitsForTheSignal) {
+  test::TempDir dir;
+  const fs::path first = dir.path() / "first";
+  const int status = InChild([&] {
+    RemoveTempsOnSignals();
+    MakeRegistered(first, 0);
+    MakeRegistered(dir.path() / "big", 3000);
+    ::kill(::getpid(), SIGTERM);
+    while (Exists(first)) {
+    }
+    std::exit(3);
+  });
+  EXPECT_TRUE(EndedBy(status, SIGTERM));
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// A signal that comes while the temporaries are held is acted on once they
+// are released; a temporary can be made meanwhile, and the tool still says
+// what it has to.
+TEST(TempCleanup, ASignalWaitsWhileTheTempsAreHeld) {
+  test::TempDir dir;
+  const fs::path said = dir.path() / "said.txt";
+  const int status = InChild([&] {
+    RemoveTempsOnSignals();
+    SayTo(said);
+    {
+      const TTempsHeld hold;
+      std::string made = (dir.path() / "made-XXXXXX").native();
+      const int slot = MakeTemp([&] { return ::mkdtemp(made.data()) ? made : std::string(); }, true);
+      ::kill(::getpid(), SIGTERM);
+      while (Pending(SIGTERM)) std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // room to act too early
+      std::fprintf(stderr, "%d\n", slot >= 0 && Exists(made));
+    }
+    for (;;) ::pause();
+  });
+  EXPECT_TRUE(EndedBy(status, SIGTERM));
+  EXPECT_EQ(Slurp(said), "1\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);  // the made folder went
+}
+
+int SayOutOfMemory() {
+  std::fputs("zv-test: out of memory\n", stderr);
+  return 5;
+}
+
+void Throw(bool outOfMemory) {
+  if (outOfMemory) throw std::bad_alloc();
+  throw std::runtime_error("no");
+}
+
+// Ending the tool at once, and a failure that terminates it: what is
+// registered goes, and running out of memory is said once with the status
+// given, on whichever threads it happens.
+TEST(TempCleanup, RunningOutOfMemoryRemovesTheTempsAndExits) {
+  struct Case {
+    const char* what;
+    void (*end)();
+    int exitStatus;  // -1: aborted
+    int said;
+  };
+  const Case cases[] = {
+      {"RemoveTempsAndExit", [] { RemoveTempsAndExit(SayOutOfMemory()); }, 5, 1},
+      {"bad_alloc on two threads",
+       [] {
+         std::thread a(Throw, true), b(Throw, true);
+         a.join(), b.join();
+       },
+       5, 1},
+      {"another exception", [] { std::thread(Throw, false).join(); }, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    const fs::path said = dir.path() / "said.txt";
+    const int status = InChild([&] {
+      const rlimit noCore{0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);
+      RemoveTempsOnSignals();
+      ExitOnTerminate(SayOutOfMemory);
+      SayTo(said);
+      MakeRegistered(dir.path() / "carried", 3);
+      c.end();
+    });
+    if (c.exitStatus < 0)
+      EXPECT_TRUE(EndedBy(status, SIGABRT));
+    else
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exitStatus) << status;
+    const std::string text = Slurp(said);
+    int says = 0;
+    for (size_t at = 0; (at = text.find("out of memory", at)) != std::string::npos; ++at) ++says;
+    EXPECT_EQ(says, c.said) << text;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);  // the folder went
+  }
 }
 
 TEST(TempCleanup, ReleasedSlotsAreReusedAndOverlongPathsRefused) {
