@@ -14,8 +14,13 @@ zv_ensure_packages
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
+# The tools without sanitizers too (as run.sh builds them), for the tests
+# that run them under an address-space limit.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_TESTS=OFF >/dev/null
+cmake --build build/release -j "$jobs" --target zv-render zv-save zv-info zv-gen
+
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_SANITIZE=ON -DZV_BENCH=ON \
-      "${fixtures[@]}" >/dev/null
+      -DZV_PLAIN_TOOLS_DIR="$PWD/build/release/bin" "${fixtures[@]}" >/dev/null
 cmake --build build/asan -j "$jobs"
 
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -7,15 +7,16 @@
 //         holds about COUNT members to draw.
 // The same arguments always give the same bytes (SEED 1 by default); another
 // SEED gives another revision of the same plan grid. Exit status 0 written,
-// 1 the write failed (FILE as it was), 2 bad usage (named; --help prints the
-// usage and exits 0). Ended by SIGINT, SIGTERM or SIGHUP (unless started
-// with that signal ignored), it removes its temporary file; FILE is then as
-// it was, or the complete new drawing when the signal came after it was in
-// place.
-#include "common/ToolFiles.h"
+// 1 the write failed or COUNT is too big to hold in memory (FILE as it
+// was), 2 bad usage (named; --help prints the usage and exits 0). Ended by
+// SIGINT, SIGTERM or SIGHUP (unless started with that signal ignored), it
+// removes its temporary file; FILE is then as it was, or the complete new
+// drawing when the signal came after it was in place. The command line,
+// low memory and failed output as every tool (common/ToolRun.h).
+#include "common/ToolArgs.h"
+#include "common/ToolRun.h"
 #include "platform/Files.h"
 #include "platform/SafeFile.h"
-#include "platform/TempCleanup.h"
 #include "support/JwwPlan.h"
 
 #include <QBuffer>
@@ -42,32 +43,32 @@ std::vector<uint8_t> PhotoPng() {
   return {bytes.begin(), bytes.end()};
 }
 
-bool Parse(const char* s, int64_t& v) {
-  const std::string_view t(s);
-  const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-  return r.ec == std::errc{} && r.ptr == t.data() + t.size() && v > 0;
+bool Parse(const std::string& s, int64_t& v) {
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  return r.ec == std::errc{} && r.ptr == s.data() + s.size() && v > 0;
 }
 
 constexpr const char* kUsage = "usage: zv-gen plan|deep COUNT FILE [SEED]\n";
 
+// What the builder holds per COUNT at its peak, in bytes: the drawing's
+// bytes, their copy as the file is put together and the growth of both
+// (measured: 369 MB resident at plan 1000000; a deep drawing holds far less).
+constexpr uint64_t kHeldPerCount = 400;
+
 // What is wrong with the command line, if anything.
-std::optional<std::string> Wrong(int argc, char** argv, int64_t& count, int64_t& seed) {
-  if (argc < 4) return "needs a kind, COUNT and FILE";
-  if (argc > 5) return "takes at most a kind, COUNT, FILE and SEED";
-  const std::string_view kind = argv[1];
-  if (kind != "plan" && kind != "deep") return "unknown kind " + std::string(kind) + " (plan or deep)";
-  if (!Parse(argv[2], count)) return "COUNT " + std::string(argv[2]) + ": not a whole number above 0";
-  if (argc == 5 && !Parse(argv[4], seed))
-    return "SEED " + std::string(argv[4]) + ": not a whole number above 0";
+std::optional<std::string> Wrong(const zv::tools::TCommandLine& line, int64_t& count, int64_t& seed) {
+  if (auto wrong = zv::tools::OperandCount(line, 3, 4, "needs a kind, COUNT and FILE")) return wrong;
+  const std::vector<std::string>& a = line.operands;
+  if (a[0] != "plan" && a[0] != "deep") return "unknown kind " + a[0] + " (plan or deep)";
+  if (!Parse(a[1], count)) return "COUNT " + a[1] + ": not a whole number above 0";
+  if (a.size() == 4 && !Parse(a[3], seed)) return "SEED " + a[3] + ": not a whole number above 0";
   return std::nullopt;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  zv::FailWritesPastLimits();
-  zv::RemoveTempsOnSignals();
-  if (zv::tools::AsksForHelp(argc, argv)) {
+int Gen(int argc, char** argv) {
+  zv::tools::TCommandLine line;
+  std::optional<std::string> wrong = zv::tools::ParseCommandLine(argc, argv, {}, line);
+  if (!wrong && line.help) {
     std::printf("%sWrites a synthetic JWW drawing for the benchmarks:\n"
                 "  plan  COUNT objects of tiled dwelling floor plans\n"
                 "  deep  blocks nested twelve deep, about COUNT members to draw\n"
@@ -76,18 +77,30 @@ int main(int argc, char** argv) {
     return 0;
   }
   int64_t count = 0, seed = 1;
-  if (const auto wrong = Wrong(argc, argv, count, seed)) {
+  if (!wrong) wrong = Wrong(line, count, seed);
+  if (wrong) {
     std::fprintf(stderr, "zv-gen: %s\n%s", wrong->c_str(), kUsage);
     return 2;
   }
+  const std::string& file = line.operands[2];
+  if (static_cast<uint64_t>(count) > zv::AvailableMemory() / kHeldPerCount) {
+    std::fprintf(stderr, "zv-gen: COUNT %s: too big to hold in memory\n", line.operands[1].c_str());
+    return 1;
+  }
+  zv::tools::Doing("building the drawing", 1);
   zv::test::JwwBuilder b(zv::test::kPlanVersion);
-  if (std::string_view(argv[1]) == "plan")
+  if (line.operands[0] == "plan")
     zv::test::BuildPlan(b, count, static_cast<uint64_t>(seed), PhotoPng());
   else
     zv::test::BuildDeep(b, count, static_cast<uint64_t>(seed));
-  if (!zv::WriteFileBytes(zv::FromNativeName(argv[3]), b.build())) {
-    std::fprintf(stderr, "zv-gen: cannot write %s\n", argv[3]);
+  zv::tools::Doing("writing " + file, 1);
+  if (!zv::WriteFileBytes(zv::FromNativeName(file), b.build())) {
+    std::fprintf(stderr, "zv-gen: cannot write %s: %s\n", file.c_str(), zv::WriteFailure().c_str());
     return 1;
   }
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return zv::tools::RunTool("zv-gen", argc, argv, Gen); }

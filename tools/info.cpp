@@ -7,8 +7,11 @@
 // first bytes name one, "ok": false and the reason. A JWW drawing's or JWS
 // part's header is checked before the rest of the file is held. Exit status
 // 0 when the read succeeded, 1 when it failed, 2 for a usage error (--help
-// prints the usage and exits 0).
+// prints the usage and exits 0). The command line, low memory and failed
+// output as every tool (common/ToolRun.h).
+#include "common/ToolArgs.h"
 #include "common/ToolFiles.h"
+#include "common/ToolRun.h"
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
 #include "formats/JwsUnit.h"
@@ -17,6 +20,7 @@
 #include "platform/Files.h"
 
 #include <charconv>
+#include <optional>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -49,6 +53,14 @@ std::string JsonNumber(double v) {
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
+}
+
+// Reads d from bytes; a read that ran out of memory is said on stderr too.
+template <class Doc>
+bool ReadSaying(Doc& d, std::span<const uint8_t> bytes) {
+  const bool ok = d.ReadFromMemory(bytes);
+  if (zv::tools::RanOutOfMemory(d)) zv::tools::OutOfMemory();
+  return ok;
 }
 
 // The drawing extent after GetMinMaxZahyo, from the window's start extent.
@@ -85,7 +97,7 @@ template <class Doc>
 std::string DescribeJwcFamily(const char* format, std::span<const uint8_t> bytes, bool& ok) {
   zv::JWC_def_init();
   Doc d;
-  ok = d.ReadFromMemory(bytes);
+  ok = ReadSaying(d, bytes);
   std::string out = std::string("{\"format\": \"") + format + "\", \"ok\": " +
                     (ok ? "true" : "false") + ", \"message\": " + JsonString(d.LastError);
   for (const auto& [key, value] : {std::pair{"lineN", d.lineN}, std::pair{"arcN", d.arcN},
@@ -117,13 +129,13 @@ std::string Describe(const zv::tools::TInput& in, bool& ok) {
       return DescribeJwcFamily<zv::TJwkData>("JWK", in.bytes, ok);
     case FileFormat::Jws: {
       zv::TJwsData jws;
-      ok = jws.ReadFromMemory(in.bytes);
+      ok = ReadSaying(jws, in.bytes);
       return Describe("JWS", jws, ok);
     }
     case FileFormat::Jww: {
       zv::TJwwData d;
       d.BindImageExr = true;  // count the carried files without writing them
-      ok = d.ReadFromMemory(in.bytes);
+      ok = ReadSaying(d, in.bytes);
       return Describe("JWW", d, ok);
     }
     default:
@@ -131,27 +143,29 @@ std::string Describe(const zv::tools::TInput& in, bool& ok) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Info(int argc, char** argv) {
   constexpr const char* kUsage = "usage: zv-info FILE\n";
-  if (zv::tools::AsksForHelp(argc, argv)) {
+  zv::tools::TCommandLine line;
+  std::optional<std::string> wrong = zv::tools::ParseCommandLine(argc, argv, {}, line);
+  if (!wrong && line.help) {
     std::printf("%sPrints what the reader makes of a JWW drawing, JWS part, JWC drawing or\n"
                 "JWK symbol as one JSON object. Exit status: 0 read, 1 not read, 2 bad usage.\n",
                 kUsage);
     return 0;
   }
-  std::string wrong;
-  if (argc != 2)
-    wrong = argc < 2 ? "needs a FILE" : "takes one FILE";
-  else if (std::string_view(argv[1]).starts_with("--"))
-    wrong = std::string("unknown option ") + argv[1];
-  if (!wrong.empty()) {
-    std::fprintf(stderr, "zv-info: %s\n%s", wrong.c_str(), kUsage);
+  if (!wrong) wrong = zv::tools::OperandCount(line, 1, 1, "needs a FILE");
+  if (wrong) {
+    std::fprintf(stderr, "zv-info: %s\n%s", wrong->c_str(), kUsage);
     return 2;
   }
+  const std::string& path = line.operands[0];
+  zv::tools::Doing("reading " + path, 1);
   bool ok = false;
-  const std::string out = Describe(zv::tools::ReadInput(zv::FromNativeName(argv[1])), ok);
+  const std::string out = Describe(zv::tools::ReadInput(zv::FromNativeName(path)), ok);
   std::fputs(out.c_str(), stdout);
   return ok ? 0 : 1;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return zv::tools::RunTool("zv-info", argc, argv, Info); }

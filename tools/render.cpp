@@ -32,8 +32,11 @@
 // ignored), it removes its temporary folders and file and ends by that
 // signal; OUT.png is then as it was, or the complete new picture when the
 // signal came after it was in place. Where XDG_RUNTIME_DIR is unset, Qt is
-// given a runtime folder of its own for the run.
+// given a runtime folder of its own for the run. The command line, low
+// memory and failed output as every tool (common/ToolRun.h).
+#include "common/ToolArgs.h"
 #include "common/ToolFiles.h"
+#include "common/ToolRun.h"
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
 #include "formats/JwsUnit.h"
@@ -132,19 +135,11 @@ std::optional<std::string> ParseOption(std::string_view a, std::string_view v, O
 }
 
 // The options and files of the command line; what is wrong otherwise.
-std::optional<std::string> ParseArgs(int argc, char** argv, Options& o) {
-  std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (!a.starts_with("--")) {
-      files.emplace_back(a);
-      continue;
-    }
-    if (++i >= argc) return std::string(a) + " needs a value";
-    if (auto wrong = ParseOption(a, argv[i], o)) return wrong;
-  }
-  if (files.size() < 2) return "needs a drawing and OUT.png";
-  if (files.size() > 3) return "takes at most two drawings and OUT.png";
+std::optional<std::string> ParseArgs(const zv::tools::TCommandLine& line, Options& o) {
+  for (const auto& [name, value] : line.options)
+    if (auto wrong = ParseOption(name, value, o)) return wrong;
+  if (auto wrong = zv::tools::OperandCount(line, 2, 3, "needs a drawing and OUT.png")) return wrong;
+  const std::vector<std::string>& files = line.operands;
   o.out = files.back();
   o.count = static_cast<int>(files.size()) - 1;
   for (int n = 0; n < o.count; ++n) o.layers[n].in = files[n];
@@ -266,7 +261,12 @@ const std::string& MessageOf(const Doc& doc) {
 // read, its header included; Incomplete (said) when the read stopped early.
 template <class Doc>
 Loaded Read(Doc& doc, std::span<const uint8_t> bytes, const std::string& path) {
+  zv::tools::Doing("reading " + path, 1);
   if (doc.ReadFromMemory(bytes)) return Loaded::Complete;
+  if (zv::tools::RanOutOfMemory(doc)) {
+    zv::tools::OutOfMemory();
+    return Loaded::No;
+  }
   const bool nothing = !zv::tools::HeaderReads<Doc>(bytes);
   std::fprintf(stderr,
                nothing ? "zv-render: %s cannot be read (%s)\n"
@@ -343,6 +343,21 @@ Loaded Load(const std::string& path, Drawing& d, zv::TPenSwitches& sw) {
   return SetUp(d, path, sw) ? loaded : Loaded::Incomplete;
 }
 
+// The picture as PNG into out; false (said, out as it was) when it could
+// not be written.
+bool WritePicture(const QImage& picture, const std::string& out) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  const bool encoded = buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG");
+  if (encoded && zv::WriteFileBytes(zv::FromNativeName(out), {reinterpret_cast<const uint8_t*>(
+                                                                  png.constData()),
+                                                              size_t(png.size())}))
+    return true;
+  std::fprintf(stderr, "zv-render: cannot write %s: %s\n", out.c_str(),
+               encoded ? zv::WriteFailure().c_str() : "the picture could not be encoded");
+  return false;
+}
+
 int Render(const Options& o) {
   using namespace zv;
   InitSharedStateStartValues(o.w, o.h);
@@ -368,6 +383,7 @@ int Render(const Options& o) {
     complete = complete && loaded == Loaded::Complete;
     if (n == 0) FitView();  // drawing 2 goes into drawing 1's view
   }
+  tools::Doing("drawing", 1);
   std::unique_ptr<TLayerImage> images[2];
   for (int n = 0; n < 2; ++n) {
     images[n] = std::make_unique<TLayerImage>(ViewW, ViewH, true);
@@ -375,22 +391,19 @@ int Render(const Options& o) {
   }
   try {
     FinishLayers(*images[0], *images[1]);
+  } catch (const std::bad_alloc&) {
+    return tools::OutOfMemory();
   } catch (...) {
     std::fprintf(stderr, "zv-render: the drawing stopped: %s\n",
                  FailureText(std::current_exception()).c_str());
     return 1;
   }
-  const QImage out = ComposeLayers(images[0]->Image(), o.layers[0].opacity,
-                                   images[1]->Image(), o.layers[1].opacity);
-  QByteArray png;
-  QBuffer buffer(&png);
-  if (!buffer.open(QIODevice::WriteOnly) || !out.save(&buffer, "PNG") ||
-      !WriteFileBytes(FromNativeName(o.out),
-                      {reinterpret_cast<const uint8_t*>(png.constData()), size_t(png.size())})) {
-    std::fprintf(stderr, "zv-render: cannot write %s\n", o.out.c_str());
-    return 1;
-  }
-  return complete ? 0 : kIncomplete;
+  tools::Doing("writing " + o.out, 1);
+  return WritePicture(ComposeLayers(images[0]->Image(), o.layers[0].opacity, images[1]->Image(),
+                                    o.layers[1].opacity),
+                      o.out)
+             ? (complete ? 0 : kIncomplete)
+             : 1;
 }
 
 // Whether an existing OUT is a PNG picture (an empty file counts as one).
@@ -416,7 +429,7 @@ std::optional<int> OutRefused(const Options& o) {
   struct stat st {};
   if (::stat(o.out.c_str(), &st) != 0) {
     if (errno == ENOENT) return std::nullopt;  // a new file
-    std::fprintf(stderr, "zv-render: cannot write %s (%s); nothing written\n", o.out.c_str(),
+    std::fprintf(stderr, "zv-render: cannot write %s: %s; nothing written\n", o.out.c_str(),
                  std::strerror(errno));
     return 1;
   }
@@ -428,29 +441,43 @@ std::optional<int> OutRefused(const Options& o) {
   return 2;
 }
 
-}  // namespace
+// Qt wants a runtime folder of the user's; where the session gives none
+// (cron, a plain ssh login), one of ours, removed at the end. It is made
+// and handed to Qt with no signal taken in between, so that Qt never makes
+// it again once the signal has removed it.
+void StartQt(std::optional<QGuiApplication>& app, std::optional<zv::tools::TempFolder>& runtime,
+             int& argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const zv::TTempsHeld held;
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && !runtime.emplace("zv-render-run").path().empty())
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime->path().native()));
+  app.emplace(argc, argv);
+}
 
-int main(int argc, char** argv) {
-  zv::FailWritesPastLimits();
-  zv::RemoveTempsOnSignals();
-  if (zv::tools::AsksForHelp(argc, argv)) {
+int RenderTool(int argc, char** argv) {
+  constexpr std::string_view kValued[] = {"--size", "--color1", "--color2", "--opacity1",
+                                          "--opacity2"};
+  zv::tools::TCommandLine line;
+  std::optional<std::string> wrong = zv::tools::ParseCommandLine(argc, argv, kValued, line);
+  if (!wrong && line.help) {
     PrintHelp();
     return 0;
   }
   Options o;
-  if (const std::optional<std::string> wrong = ParseArgs(argc, argv, o)) {
+  if (!wrong) wrong = ParseArgs(line, o);
+  if (wrong) {
     std::fprintf(stderr, "zv-render: %s\n%s", wrong->c_str(), kUsage);
     return 2;
   }
   if (const std::optional<int> refused = OutRefused(o)) return *refused;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Qt wants a runtime folder of the user's; where the session gives none
-  // (cron, a plain ssh login), one of ours, removed at the end.
   std::optional<zv::tools::TempFolder> runtime;
-  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && !runtime.emplace("zv-render-run").path().empty())
-    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime->path().native()));
-  QGuiApplication app(argc, argv);
+  std::optional<QGuiApplication> app;
+  StartQt(app, runtime, argc, argv);
   zv::SetDecimalSeparator(QLocale().decimalPoint().toStdU16String());
   zv::InstallQtImageDecoder();
   return Render(o);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return zv::tools::RunTool("zv-render", argc, argv, RenderTool); }

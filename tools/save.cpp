@@ -15,15 +15,19 @@
 // leaving OUT as it was. Ended by SIGINT, SIGTERM or SIGHUP (unless started
 // with that signal ignored), it removes its temporary file and folder and
 // ends by that signal; OUT is then as it was, or the complete new file when
-// the signal came after it was in place.
+// the signal came after it was in place. Without a temporary folder a
+// drawing that carries files it must keep is not written (exit 1). The
+// command line, low memory and failed output as every tool
+// (common/ToolRun.h).
+#include "common/ToolArgs.h"
 #include "common/ToolFiles.h"
+#include "common/ToolRun.h"
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
 #include "formats/JwsUnit.h"
 #include "jww/JwwUnit.h"
 #include "platform/Files.h"
 #include "platform/SafeFile.h"
-#include "platform/TempCleanup.h"
 
 #include <algorithm>
 #include <charconv>
@@ -45,10 +49,16 @@ struct Outcome {
 
 struct Job {
   std::vector<uint8_t> data;       // the whole input file
-  std::u16string out;              // where to write
+  std::string in, out;             // the names given
   std::optional<int32_t> version;  // the version asked for
-  std::u16string folder;           // for carried files, ending in "/"
+  std::u16string folder;           // for carried files, ending in "/"; "" when none could be made
 };
+
+// Why a write failed: the writer's message and the system's reason.
+Outcome WriteFailed(const Job& job, const std::string& message) {
+  const std::string why = zv::WriteFailure();
+  return {1, "cannot write " + job.out + ": " + message + (why.empty() ? "" : " (" + why + ")")};
+}
 
 // An entry that holds file contents (the reader writes no file for one
 // without a name or bytes).
@@ -64,6 +74,8 @@ std::string CarriedLoss(zv::TJwwData& d) {
     if (!e->exf || !HoldsFile(*e)) continue;
     const std::string name = "carried file " + zv::ToUtf8(e->Fname);
     if (!zv::IsSafeBindName(e->Fname)) return name + " left out: its name is no plain file name";
+    if (d.BindImageFolder.empty())
+      return name + " could not be extracted: no temporary folder could be made";
     const auto same = [&](const zv::TBindImageType& o) { return o.Fname == e->Fname && HoldsFile(o); };
     if (std::any_of(e + 1, list.end(), same))
       return name + " is stored twice: only the last copy could be written";
@@ -115,8 +127,10 @@ Outcome Save(const Job& job) {
                    " is no version of this format (usage: zv-save IN OUT [--version V])"};
   Doc d;
   d.BindImageFolder = job.folder;
-  d.BindImageExp = true;
+  d.BindImageExp = !job.folder.empty();
+  d.BindImageExr = true;  // without a folder, what is carried is still listed
   if (!d.ReadFromMemory(job.data)) {
+    if (zv::tools::RanOutOfMemory(d)) return {2, "out of memory while reading " + job.in};
     if (!zv::tools::HeaderReads<Doc>(job.data)) return {2, "cannot read: " + d.LastLoad.message};
     return {1, "the read was partial (" + d.LastLoad.message + "); nothing written"};
   }
@@ -125,7 +139,8 @@ Outcome Save(const Job& job) {
     if (ver == 700)  // the one version that carries files
       if (std::string loss = CarriedLoss(d); !loss.empty()) return {1, loss + "; nothing written"};
   }
-  if (!d.FileOut(job.out, ver)) return {1, "the write failed: " + d.LastSave.message};
+  zv::tools::Doing("writing " + job.out, 1);
+  if (!d.FileOut(zv::FromNativeName(job.out), ver)) return WriteFailed(job, d.LastSave.message);
   int32_t held = 0, unnamed = 0;
   for (const zv::TBindImageType& e : d.BindImage) {
     held += HoldsFile(e);
@@ -142,10 +157,12 @@ Outcome SaveJwcFamily(const Job& job) {
   if (job.version) return {2, "JWC and JWK files have no version"};
   Doc d;
   if (!d.ReadFromMemory(job.data)) {
+    if (zv::tools::RanOutOfMemory(d)) return {2, "out of memory while reading " + job.in};
     if (!zv::tools::HeaderReads<Doc>(job.data)) return {2, "cannot read: " + d.LastError};
     return {1, "the read was partial (" + d.LastError + "); nothing written"};
   }
-  if (!d.FileOut(job.out)) return {1, "the write failed: " + d.LastError};
+  zv::tools::Doing("writing " + job.out, 1);
+  if (!d.FileOut(zv::FromNativeName(job.out))) return WriteFailed(job, d.LastError);
   return {};
 }
 
@@ -177,30 +194,24 @@ int Fail(const Outcome& o) {
 }
 
 // The files and the version of the command line; what is wrong otherwise.
-std::optional<std::string> ParseArgs(int argc, char** argv, std::vector<std::string>& files,
+std::optional<std::string> ParseArgs(int argc, char** argv, zv::tools::TCommandLine& line,
                                      std::optional<int32_t>& version) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (!a.starts_with("--")) {
-      files.emplace_back(a);
-      continue;
-    }
-    if (a != "--version") return "unknown option " + std::string(a);
+  constexpr std::string_view kValued[] = {"--version"};
+  if (auto wrong = zv::tools::ParseCommandLine(argc, argv, kValued, line)) return wrong;
+  for (const auto& [name, value] : line.options) {
     int32_t v = 0;
-    if (++i >= argc) return "--version needs a value";
-    if (!ParseVersion(argv[i], v)) return "--version " + std::string(argv[i]) + ": not a number";
+    if (!ParseVersion(value, v)) return "--version " + value + ": not a number";
     version = v;
   }
-  if (files.size() != 2) return "needs IN and OUT";
-  return std::nullopt;
+  if (line.help) return std::nullopt;
+  return zv::tools::OperandCount(line, 2, 2, "needs IN and OUT");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  zv::FailWritesPastLimits();
-  zv::RemoveTempsOnSignals();
-  if (zv::tools::AsksForHelp(argc, argv)) {
+int Save(int argc, char** argv) {
+  Job job;
+  zv::tools::TCommandLine line;
+  const auto wrong = ParseArgs(argc, argv, line, job.version);
+  if (line.help) {
     std::printf("%s\nReads a JWW drawing, JWS part, JWC drawing or JWK symbol and writes it\n"
                 "again, at version V (JWW 220 to 700, JWS 230 to 700) or at its own.\n"
                 "Exit status: 0 written; 1 a partial read or a failed write (OUT as it\n"
@@ -208,21 +219,24 @@ int main(int argc, char** argv) {
                 kUsage);
     return 0;
   }
+  if (wrong) return Fail({2, *wrong + " (" + kUsage + ")"});
   zv::JWC_def_init();  // the writer defaults, as the program sets them at start-up
   zv::JWW_def_init();
-  Job job;
-  std::vector<std::string> files;
-  if (const auto wrong = ParseArgs(argc, argv, files, job.version))
-    return Fail({2, *wrong + " (" + kUsage + ")"});
-  zv::tools::TInput input = zv::tools::ReadInput(zv::FromNativeName(files[0]));
-  if (!input.unread.empty()) return Fail({2, "cannot read " + files[0] + ": " + input.unread});
+  job.in = line.operands[0];
+  job.out = line.operands[1];
+  zv::tools::Doing("reading " + job.in, 2);
+  zv::tools::TInput input = zv::tools::ReadInput(zv::FromNativeName(job.in));
+  if (!input.unread.empty()) return Fail({2, "cannot read " + job.in + ": " + input.unread});
   const auto save = SaverOf(input.format);
-  if (!save) return Fail({2, files[0] + " is " + zv::tools::kNoDrawing});
+  if (!save) return Fail({2, job.in + " is " + zv::tools::kNoDrawing});
+  // Without a folder a drawing that carries nothing is still saved.
   const zv::tools::TempFolder folder("zv-save");
-  if (folder.folder().empty()) return Fail({1, "cannot make a folder for the carried files"});
   job.data = std::move(input.bytes);
-  job.out = zv::FromNativeName(files[1]);
   job.folder = folder.folder();
   const Outcome o = save(job);
   return o.code == 0 ? 0 : Fail(o);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return zv::tools::RunTool("zv-save", argc, argv, Save); }

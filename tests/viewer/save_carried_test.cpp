@@ -163,13 +163,16 @@ void SaveCarriedTest::anyOpenFileLimitWritesEveryFileOrNothing() {
     out.Write("target.jww", "old");
     const QStringList args{in.File("in.jww"), out.File("target.jww")};
     const Result r = Save(QStringLiteral("-n %1").arg(n), args, tmp.Path());
-    if (r.exit == 127 || r.exit == 2) continue;  // the loader or the reading of IN had no room
+    // The loader or the reading of IN had no room (the leak check at exit
+    // may then fail too, with status 1).
+    if (r.exit == 127 || r.exit == 2 || r.err.startsWith("zv-save: cannot read")) continue;
     const QString at = QStringLiteral("limit %1: ").arg(n) + r.err;
     QVERIFY2(Listing(out.Path()) == QStringList{"target.jww"}, qPrintable(at));
     QVERIFY2(Listing(tmp.Path()).isEmpty(), qPrintable(at));
     if (exits.empty()) {
       QVERIFY2(r.exit == 1, qPrintable(at));
-      QVERIFY2(r.err == "zv-save: the write failed: Cannot open carried file: p00.png (" +
+      QVERIFY2(r.err == "zv-save: cannot write " + out.File("target.jww").toUtf8() +
+                            ": Cannot open carried file: p00.png (" +
                             QByteArray(std::strerror(EMFILE)) + ")\n",
                qPrintable(at));
       QVERIFY2(out.Read("target.jww") == "old", qPrintable(at));

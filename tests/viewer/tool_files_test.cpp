@@ -29,7 +29,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -84,6 +86,16 @@ struct ToolCase {
   bool runtimeDir = true;            // XDG_RUNTIME_DIR set
   bool quiet = false;                // nothing at all on stderr
   std::optional<long> peakMiB = {};  // the tool's resident memory stays below this
+  // Instead of at the temporary file: the signal is sent once this many
+  // entries were made (or deleted, with signalAtGone) in the temporary folder
+  // and the folders in it.
+  int signalAtEntry = 0;
+  bool signalAtGone = false;
+  std::string stdoutTo = {};         // a file standard output goes to
+  bool noTmpdir = false;             // TMPDIR names no folder; /tmp is the row's own (root only)
+  bool plain = false;                // the tools built without sanitizers
+  std::optional<rlim_t> memory = {};  // run under this address-space limit (bytes)
+  std::optional<long> groupMiB = {};  // run in a child memory group of this size
 };
 
 bool IsWindow(const ToolCase& c) { return c.args[0] == "zemlovar"; }
@@ -107,7 +119,7 @@ const std::vector<ToolCase>& Cases() {
        {"zv-save", "a.jww", "t.jww"},
        {{"a.jww", "A 0644"}, {"t.jww", "old 0444"}},
        {{"a.jww", "A 0644"}, {"t.jww", "old 0444"}},
-       1, "Cannot create file", {}, false, true},
+       1, "cannot write t.jww: Cannot create file (Permission denied)", {}, false, true},
       {"a 250-byte name is written",
        {"zv-save", "a.jww", kLongName},
        {{"a.jww", "A 0644"}},
@@ -120,17 +132,17 @@ const std::vector<ToolCase>& Cases() {
        {"zv-save", "a.jww", "t.jww"},
        {{"a.jww", "A 0644"}, {"t.jww", "old 0644"}},
        {{"a.jww", "A 0644"}, {"t.jww", "old 0644"}},
-       1, "File I/O Error", {}, kSizeLimit},
+       1, "cannot write t.jww: File I/O Error (File too large)", {}, kSizeLimit},
       {"zv-render past the file-size limit",
        {"zv-render", "a.jww", "t.png"},
        {{"a.jww", "A 0644"}, {"t.png", "oldpng 0644"}},
        {{"a.jww", "A 0644"}, {"t.png", "oldpng 0644"}},
-       1, "cannot write t.png", {}, kSizeLimit},
+       1, "cannot write t.png: File too large", {}, kSizeLimit},
       {"zv-gen past the file-size limit",
        {"zv-gen", "plan", "200", "t.jww"},
        {{"t.jww", "old 0644"}},
        {{"t.jww", "old 0644"}},
-       1, "cannot write t.jww", {}, kSizeLimit},
+       1, "cannot write t.jww: File too large", {}, kSizeLimit},
       {"zv-info takes a JWS part of an unknown version for a JWS part",
        {"zv-info", "v.jws"},
        {{"v.jws", "V229 0644"}},
@@ -256,7 +268,7 @@ const std::vector<ToolCase>& UserFileCases() {
        .args = {"zv-render", "a.jww", "notes.txt/x.png"},
        .before = {{"a.jww", "A 0644"}, {"notes.txt", "text 0644"}},
        .after = {{"a.jww", "A 0644"}, {"notes.txt", "text 0644"}},
-       .exit = 1, .said = "cannot write notes.txt/x.png (Not a directory)"},
+       .exit = 1, .said = "cannot write notes.txt/x.png: Not a directory"},
       {.what = "zv-save takes a version no JWS part has for a usage error",
        .args = {"zv-save", "p.jws", "t.jws", "--version", "0"},
        .before = {{"p.jws", "P 0644"}},
@@ -340,7 +352,118 @@ const std::vector<ToolCase>& MannersCases() {
   return cases;
 }
 
+// What a user meets on a real system: a signal while other threads work,
+// an unusable TMPDIR, low memory, a full disk, usage and write messages
+// that name the right thing, a settings file at its size limit.
+const std::vector<ToolCase>& RealSystemCases() {
+  static const std::string kNoSpace = "cannot write to standard output: No space left on device";
+  static const std::vector<ToolCase> cases = {
+      {.what = "zv-save ended while it unpacks many carried files leaves nothing and says nothing",
+       .args = {"zv-save", "many.jww", "t.jww", "--version", "700"},
+       .before = {{"many.jww", "MANY 0644"}},
+       .after = {{"many.jww", "MANY 0644"}},
+       .exit = 128 + SIGTERM, .signal = SIGTERM, .quiet = true, .signalAtEntry = 300},
+      {.what = "zv-render ended while it deletes the carried files leaves nothing and says nothing",
+       .args = {"zv-render", "many.jww", "t.png", "--size", "200x100"},
+       .before = {{"many.jww", "MANY 0644"}},
+       .after = {{"many.jww", "MANY 0644"}, {"t.png", "png 0644"}},
+       .exit = 128 + SIGTERM, .signal = SIGTERM, .quiet = true, .signalAtEntry = 100,
+       .signalAtGone = true},
+      {.what = "zv-render ended as it starts without XDG_RUNTIME_DIR leaves nothing",
+       .args = {"zv-render", "a.jww", "t.png"},
+       .before = {{"a.jww", "A 0644"}},
+       .after = {{"a.jww", "A 0644"}},
+       .exit = 128 + SIGTERM, .signal = SIGTERM, .runtimeDir = false, .quiet = true,
+       .signalAtEntry = 1},
+      {.what = "zv-save of a JWS part works where TMPDIR names no folder",
+       .args = {"zv-save", "p.jws", "t.jws"},
+       .before = {{"p.jws", "P 0644"}},
+       .after = {{"p.jws", "P 0644"}, {"t.jws", "P 0644"}},  // written as it was read
+       .noTmpdir = true},
+      {.what = "zv-render where TMPDIR names no folder says nothing and leaves nothing",
+       .args = {"zv-render", "a.jww", "t.png"},
+       .before = {{"a.jww", "A 0644"}},
+       .after = {{"a.jww", "A 0644"}, {"t.png", "png 0644"}},
+       .runtimeDir = false, .quiet = true, .noTmpdir = true},
+      {.what = "zv-gen refuses a COUNT it cannot hold",
+       .args = {"zv-gen", "plan", "2147483648", "t.jww"},
+       .exit = 1, .said = "COUNT 2147483648: too big to hold in memory"},
+      {.what = "zv-render under a low address-space limit says it ran out of memory",
+       .args = {"zv-render", "huge.jww", "t.png"},
+       .before = {{"huge.jww", "HUGE 0644"}},
+       .after = {{"huge.jww", "HUGE 0644"}},
+       .exit = 1, .said = "out of memory while", .plain = true, .memory = rlim_t{400} << 20},
+      {.what = "zv-gen under a low address-space limit refuses or says it ran out of memory",
+       .args = {"zv-gen", "plan", "3000000", "t.jww"},
+       .exit = 1, .said = "memory", .plain = true, .memory = rlim_t{400} << 20},
+      {.what = "zv-info in a small memory group refuses a drawing it cannot hold",
+       .args = {"zv-info", "huge.jww"},
+       .before = {{"huge.jww", "HUGE 0644"}},
+       .after = {{"huge.jww", "HUGE 0644"}},
+       .exit = 1, .printed = R"("message": "cannot read: too big to hold in memory")",
+       .groupMiB = 80},
+      {.what = "zv-info to a full disk says so", .args = {"zv-info", "a.jww"},
+       .before = {{"a.jww", "A 0644"}}, .after = {{"a.jww", "A 0644"}},
+       .exit = 1, .said = kNoSpace, .stdoutTo = "/dev/full"},
+      {.what = "zv-info --help to a full disk", .args = {"zv-info", "--help"},
+       .exit = 1, .said = kNoSpace, .stdoutTo = "/dev/full"},
+      {.what = "zv-save --help to a full disk", .args = {"zv-save", "--help"},
+       .exit = 1, .said = kNoSpace, .stdoutTo = "/dev/full"},
+      {.what = "zv-render --help to a full disk", .args = {"zv-render", "--help"},
+       .exit = 1, .said = kNoSpace, .stdoutTo = "/dev/full"},
+      {.what = "zv-gen --help to a full disk", .args = {"zv-gen", "--help"},
+       .exit = 1, .said = kNoSpace, .stdoutTo = "/dev/full"},
+      {.what = "zv-render calls an option after OUT unknown",
+       .args = {"zv-render", "a.jww", "t.png", "--bogus"},
+       .before = {{"a.jww", "A 0644"}}, .after = {{"a.jww", "A 0644"}},
+       .exit = 2, .said = "unknown option --bogus"},
+      {.what = "zv-render calls a short option unknown",
+       .args = {"zv-render", "a.jww", "t.png", "-s", "10x10"},
+       .before = {{"a.jww", "A 0644"}}, .after = {{"a.jww", "A 0644"}},
+       .exit = 2, .said = "unknown option -s"},
+      {.what = "zv-render takes --size=WxH",
+       .args = {"zv-render", "a.jww", "t.png", "--size=10x10"},
+       .before = {{"a.jww", "A 0644"}}, .after = {{"a.jww", "A 0644"}, {"t.png", "png 0644"}}},
+      {.what = "zv-save names an argument too many",
+       .args = {"zv-save", "a.jww", "t.jww", "extra"},
+       .before = {{"a.jww", "A 0644"}}, .after = {{"a.jww", "A 0644"}},
+       .exit = 2, .said = "unexpected argument extra"},
+      {.what = "zv-save calls -v unknown",
+       .args = {"zv-save", "a.jww", "t.jww", "-v", "600"},
+       .before = {{"a.jww", "A 0644"}}, .after = {{"a.jww", "A 0644"}},
+       .exit = 2, .said = "unknown option -v"},
+      {.what = "zv-gen takes no unknown option for a file name",
+       .args = {"zv-gen", "plan", "10", "--bogus"},
+       .exit = 2, .said = "unknown option --bogus"},
+      {.what = "zv-save takes files named like options after --",
+       .args = {"zv-save", "--", "--x.jww", "-h"},
+       .before = {{"--x.jww", "A 0644"}},
+       .after = {{"--x.jww", "A 0644"}, {"-h", "RA 0644"}}},
+      {.what = "zv-info reads a file named -h after --",
+       .args = {"zv-info", "--", "-h"},
+       .before = {{"-h", "A 0644"}}, .after = {{"-h", "A 0644"}},
+       .printed = R"({"format": "JWW")"},
+      {.what = "zv-render names the file and the reason of a failed write",
+       .args = {"zv-render", "a.jww", "nodir/x.png"},
+       .before = {{"a.jww", "A 0644"}}, .after = {{"a.jww", "A 0644"}},
+       .exit = 1, .said = "cannot write nodir/x.png: No such file or directory"},
+      {.what = "zv-save names the file and the reason of a failed write",
+       .args = {"zv-save", "a.jww", "nodir/x.jww"},
+       .before = {{"a.jww", "A 0644"}}, .after = {{"a.jww", "A 0644"}},
+       .exit = 1, .said = "cannot write nodir/x.jww: Cannot create file (No such file or directory)"},
+      {.what = "the window takes a 16 MiB settings file at start and at close",
+       .args = {"zemlovar"},
+       .before = {{"zemlovar.ini", "ini16 0644"}},
+       .after = {{"zemlovar.ini", "settings 0644"}, {"~/.config/QtProject.conf", "qt 0644"}}},
+  };
+  return cases;
+}
+
 fs::path ToolPath(const std::string& name) { return fs::path(QT_TESTCASE_BUILDDIR "/../bin") / name; }
+
+// The tools built without sanitizers (which cannot run under an
+// address-space limit), where the build names them.
+fs::path PlainToolPath(const std::string& name) { return fs::path(ZV_PLAIN_TOOLS_DIR) / name; }
 
 std::string Slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -419,14 +542,16 @@ std::string Entry(const fs::path& p, const std::string& name) {
 // an unprivileged user may run.
 struct Places {
   zv::test::TempDir base;  // Qt's cannot remove names that are no UTF-8
-  fs::path work, home, tmp, run, bin;
+  fs::path work, home, tmp, run, bin, slashTmp;
   Places() {
     const fs::path& b = base.path();
     work = b / "work", home = b / "home", tmp = b / "tmp", run = b / "run", bin = b / "bin";
-    for (const fs::path& p : {work, home, tmp, run, bin}) fs::create_directories(p);
+    slashTmp = b / "slash-tmp";  // mounted on /tmp for a tool without TMPDIR
+    for (const fs::path& p : {work, home, tmp, run, bin, slashTmp}) fs::create_directories(p);
     // An unprivileged tool must reach its files and write into these.
     fs::permissions(b, fs::perms(0755));
     for (const fs::path& p : {work, home, tmp}) fs::permissions(p, fs::perms(0777));
+    fs::permissions(slashTmp, fs::perms(01777));
     fs::permissions(run, fs::perms(0700));
   }
   // An entry's path: "~/" in the home folder, else in the work folder.
@@ -533,8 +658,14 @@ void SetSignals(const ToolCase& c) {
 // runtime folders and no screen; no leak check for a tool run as another user.
 std::vector<std::string> Environment(const Places& at, const ToolCase& c, bool otherUser) {
   std::vector<std::string> env;
+  auto rowSets = [&](std::string_view v) {
+    return std::any_of(c.env.begin(), c.env.end(), [&](const std::string& mine) {
+      return v.substr(0, v.find('=') + 1) == mine.substr(0, mine.find('=') + 1);
+    });
+  };
   for (char** e = environ; *e; ++e) {
     const std::string_view v(*e);
+    if (rowSets(v)) continue;
     if (v.starts_with("TMPDIR=") || v.starts_with("XDG_RUNTIME_DIR=") ||
         v.starts_with("QT_QPA_PLATFORM=") || v.starts_with("HOME=") ||
         v.starts_with("XDG_CONFIG_HOME=") || v.starts_with("XDG_CACHE_HOME="))
@@ -542,7 +673,7 @@ std::vector<std::string> Environment(const Places& at, const ToolCase& c, bool o
     if (otherUser && (v.starts_with("ASAN_OPTIONS=") || v.starts_with("LSAN_OPTIONS="))) continue;
     env.emplace_back(v);
   }
-  env.push_back("TMPDIR=" + at.tmp.native());
+  env.push_back("TMPDIR=" + (c.noTmpdir ? at.base.path() / "missing" : at.tmp).native());
   if (c.runtimeDir) env.push_back("XDG_RUNTIME_DIR=" + at.run.native());
   env.push_back("QT_QPA_PLATFORM=offscreen");
   env.push_back("HOME=" + at.home.native());
@@ -639,17 +770,105 @@ void SignalMidWrite(pid_t pid, int watch, int sig) {
   }
 }
 
+// Sends sig once count entries were made (or, with gone, deleted) in the
+// temporary folder tmp, whose watch is in watch, and in the folders made in
+// it; nothing when the tool ends before.
+void SignalAtEntry(pid_t pid, int watch, const fs::path& tmp, int count, bool gone, int sig) {
+  alignas(inotify_event) char buf[8192];
+  pollfd fd{watch, POLLIN, 0};
+  std::map<int, fs::path> folders;  // watch descriptor -> folder
+  int seen = 0;
+  while (!Ended(pid)) {
+    if (::poll(&fd, 1, 5) <= 0) continue;
+    const ssize_t n = ::read(watch, buf, sizeof buf);
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      if (e->len == 0) continue;
+      const bool top = !folders.contains(e->wd);
+      if (top && (e->mask & IN_ISDIR) && (e->mask & IN_CREATE)) {
+        const fs::path sub = tmp / e->name;
+        folders[::inotify_add_watch(watch, sub.c_str(), IN_CREATE | IN_DELETE)] = sub;
+      }
+      seen += gone ? (e->mask & IN_DELETE) != 0 : (e->mask & IN_CREATE) != 0;
+      if (seen >= count) {
+        ::kill(pid, sig);
+        return;
+      }
+    }
+  }
+}
+
+// A child memory group of the test's own, limited to mib MiB, removed with
+// the object once the tool in it has ended; no path where none can be made
+// (no cgroup file system, not root).
+class MemoryGroup {
+ public:
+  explicit MemoryGroup(long mib) {
+    std::ifstream in("/proc/self/cgroup");
+    for (std::string line; std::getline(in, line);) {
+      const bool v1 = line.find(":memory:") != std::string::npos;
+      const bool v2 = line.starts_with("0::") && fs::exists("/sys/fs/cgroup/cgroup.controllers");
+      if (!v1 && !v2) continue;
+      const std::string own = line.substr(line.find(':', line.find(':') + 1) + 1);
+      if (Make(fs::path(v1 ? "/sys/fs/cgroup/memory" : "/sys/fs/cgroup") / own.substr(1), v1, mib))
+        return;
+    }
+  }
+  ~MemoryGroup() {
+    if (!path_.empty()) ::rmdir(path_.c_str());
+  }
+  MemoryGroup(const MemoryGroup&) = delete;
+  MemoryGroup& operator=(const MemoryGroup&) = delete;
+  // Where the tool writes its process number to join the group.
+  std::string Procs() const { return path_.empty() ? "" : (path_ / "cgroup.procs").native(); }
+
+ private:
+  bool Make(const fs::path& parent, bool v1, long mib) {
+    if (!v1) Spit(parent / "cgroup.subtree_control", "+memory");
+    const fs::path p = parent / ("zv-test-" + std::to_string(::getpid()));
+    if (::mkdir(p.c_str(), 0755) != 0) return false;
+    std::ofstream(p / (v1 ? "memory.limit_in_bytes" : "memory.max")) << (mib << 20);
+    if (v1) std::ofstream(p / "memory.memsw.limit_in_bytes") << (mib << 20);  // where swap is counted
+    path_ = p;
+    return true;
+  }
+  fs::path path_;
+};
+
+// In the child before exec: a mount namespace of its own in which the
+// folder own is /tmp.
+bool OwnTmp(const char* own) {
+  return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         ::mount(own, "/tmp", nullptr, MS_BIND, nullptr) == 0;
+}
+
+// In the child before exec: joins the group whose cgroup.procs is procs
+// (async-signal-safe: the process number written by hand).
+bool JoinGroup(const char* procs) {
+  if (!*procs) return true;
+  char digits[24];
+  int n = 0;
+  for (pid_t pid = ::getpid(); pid > 0; pid /= 10) digits[n++] = static_cast<char>('0' + pid % 10);
+  char text[24];
+  for (int i = 0; i < n; ++i) text[i] = digits[n - 1 - i];
+  const int fd = ::open(procs, O_WRONLY | O_CLOEXEC);
+  const bool joined = fd >= 0 && ::write(fd, text, static_cast<size_t>(n)) == n;
+  if (fd >= 0) ::close(fd);
+  return joined;
+}
+
 // The program a row runs: the tool, a copy an unprivileged user may run,
 // or the window's copy in the row's folder.
 fs::path ProgramFor(const ToolCase& c, const Places& at, bool asNobody) {
-  const fs::path tool = ToolPath(c.args[0]);
+  const fs::path tool = c.plain ? PlainToolPath(c.args[0]) : ToolPath(c.args[0]);
   if (!asNobody && !IsWindow(c)) return tool;
   const fs::path copy = (IsWindow(c) ? at.work : at.bin) / c.args[0];
   fs::copy_file(tool, copy, fs::copy_options::overwrite_existing);
   return copy;
 }
 
-Outcome Run(const ToolCase& c, const Places& at) {
+Outcome Run(const ToolCase& c, const Places& at, const std::string& groupProcs = {}) {
   const bool asNobody = c.unprivileged && ::geteuid() == 0;
   std::vector<std::string> args = c.args;
   args[0] = ProgramFor(c, at, asNobody).native();
@@ -658,18 +877,23 @@ Outcome Run(const ToolCase& c, const Places& at) {
   int out[2], err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
   const int watch = c.signal ? ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK) : -1;
-  if (watch >= 0) ::inotify_add_watch(watch, at.work.c_str(), IN_CREATE);
+  if (watch >= 0) ::inotify_add_watch(watch, (c.signalAtEntry ? at.tmp : at.work).c_str(), IN_CREATE);
   const rlimit limit{c.limit.value_or(RLIM_INFINITY), c.limit.value_or(RLIM_INFINITY)};
+  const rlimit memory{c.memory.value_or(RLIM_INFINITY), c.memory.value_or(RLIM_INFINITY)};
+  const int stdoutFd = c.stdoutTo.empty() ? out[1] : ::open(c.stdoutTo.c_str(), O_WRONLY | O_CLOEXEC);
   if (asNobody) (void)::chown(at.run.c_str(), kNobody, kNobody);  // Qt wants its own
   const pid_t pid = ::fork();
   if (pid == 0) {  // only async-signal-safe calls from here to exec
-    ::dup2(out[1], 1);
+    ::dup2(stdoutFd, 1);
     ::dup2(err[1], 2);
     for (const int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
     ::umask(022);
     SetSignals(c);
     const bool ready = ::chdir(at.work.c_str()) == 0 &&
                        (!c.limit || ::setrlimit(RLIMIT_FSIZE, &limit) == 0) &&
+                       (!c.memory || ::setrlimit(RLIMIT_AS, &memory) == 0) &&
+                       (!c.noTmpdir || OwnTmp(at.slashTmp.c_str())) &&
+                       JoinGroup(groupProcs.c_str()) &&
                        (!asNobody || (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 &&
                                       ::setuid(kNobody) == 0));
     if (ready) ::execve(argv[0], argv.data(), envp.data());
@@ -677,11 +901,13 @@ Outcome Run(const ToolCase& c, const Places& at) {
   }
   ::close(out[1]);
   ::close(err[1]);
+  if (stdoutFd != out[1] && stdoutFd >= 0) ::close(stdoutFd);
   if (IsWindow(c) && pid > 0) CloseWindow(pid, at);
-  if (watch >= 0) {
-    if (pid > 0) SignalMidWrite(pid, watch, *c.signal);
-    ::close(watch);
-  }
+  if (watch >= 0 && pid > 0 && c.signalAtEntry)
+    SignalAtEntry(pid, watch, at.tmp, c.signalAtEntry, c.signalAtGone, *c.signal);
+  else if (watch >= 0 && pid > 0)
+    SignalMidWrite(pid, watch, *c.signal);
+  if (watch >= 0) ::close(watch);
   Outcome o;
   Drain(out[0], err[0], o, c.peakMiB && pid > 0 ? std::optional(pid) : std::nullopt, c.args[0]);
   int status = 0;
@@ -718,7 +944,19 @@ class ToolFilesTest : public QObject {
   void neverLosesAUsersFile();
   void keepsGoodManners_data();
   void keepsGoodManners();
+  void endsWellOnARealSystem_data();
+  void endsWellOnARealSystem();
 };
+
+namespace {
+
+// A settings file of exactly the size limit (16 MiB).
+std::string Ini16() {
+  const std::string head = "[Form]\nF1_X=40\n[File]\nZFold=";
+  return head + std::string((16 << 20) - head.size() - 1, 'a') + "\n";
+}
+
+}  // namespace
 
 // The drawings the rows use, and what zv-save writes of them.
 void ToolFilesTest::initTestCase() {
@@ -738,6 +976,14 @@ void ToolFilesTest::initTestCase() {
   }
   zv::test::JwwBuilder huge(zv::test::kPlanVersion);  // long enough to be ended mid-write
   zv::test::BuildPlan(huge, 400000, 1, {1, 2, 3});
+  zv::test::JwwBuilder many(700);  // 600 carried files, each shown by an image text
+  many.line({.att = {}, .end_x = 10});
+  for (int i = 0; i < 600; ++i) {
+    const std::u16string name = u"img" + QString::number(i).toStdU16String() + u".bmp";
+    zv::TEntJwwMoji text{};
+    text.str = u"^@BM%temp%" + name + u",4,4";
+    many.text(text).carried(name, std::vector<uint8_t>(64, static_cast<uint8_t>(i)));
+  }
   zv::test::JwsBuilder part(600), good(600);
   part.header.hd.jwVer = 229;
   auto& contents = Contents();
@@ -750,6 +996,8 @@ void ToolFilesTest::initTestCase() {
               {"P", Bytes(good.build())},
               {"D", Bytes(d.build())},
               {"HUGE", Bytes(huge.build())},
+              {"MANY", Bytes(many.build())},
+              {"ini16", Ini16()},
               {"oldpng", kPngSignature + "an old picture"},
               {"text", "notes\n"},
               {"ini", "[Form]\nF1_X=40\nF1_Y=30\n\n[Disp]\nOpa1=0.25\n\n"},
@@ -772,11 +1020,29 @@ void AddRows(const std::vector<ToolCase>& cases) {
   for (const ToolCase& c : cases) QTest::newRow(c.what) << &c;
 }
 
+// What Qt may make at the root of the file system when it has no
+// temporary folder.
+std::vector<std::string> RuntimeFoldersAtTheRoot() {
+  std::vector<std::string> made;
+  for (const auto& e : fs::directory_iterator("/"))
+    if (e.path().filename().native().starts_with("runtime-")) made.push_back(e.path().native());
+  return made;
+}
+
 void Check(const ToolCase& c) {
   if (c.asRoot && ::geteuid() != 0) QSKIP("needs root: it saves over a file of another user");
+  if (c.plain && !fs::exists(PlainToolPath(c.args[0])))
+    QSKIP("needs the tools built without sanitizers (./test.sh builds them in build/release)");
+  std::optional<MemoryGroup> group;
+  if (c.groupMiB && group.emplace(*c.groupMiB).Procs().empty())
+    QSKIP("needs a child memory group, which cannot be made here (no cgroup file system or not root)");
+  if (c.noTmpdir && ::geteuid() != 0) QSKIP("needs root: the tool gets a /tmp of its own");
+  const std::vector<std::string> atRoot = RuntimeFoldersAtTheRoot();
   Places at;
   Make(at, c.before);
-  const Outcome o = Run(c, at);
+  const Outcome o = Run(c, at, group ? group->Procs() : std::string());
+  QCOMPARE(RuntimeFoldersAtTheRoot(), atRoot);
+  QCOMPARE(Shown(Describe(at.slashTmp)), QStringList());  // what the tool had for /tmp
   QCOMPARE(o.exit, c.exit);
   const QStringList said = ToolLines(o.err, c.args[0]);
   QCOMPARE(said.size(), c.said.empty() ? 0 : c.times);
@@ -811,6 +1077,13 @@ void ToolFilesTest::neverLosesAUsersFile() {
 void ToolFilesTest::keepsGoodManners_data() { AddRows(MannersCases()); }
 
 void ToolFilesTest::keepsGoodManners() {
+  QFETCH(const ToolCase*, row);
+  Check(*row);
+}
+
+void ToolFilesTest::endsWellOnARealSystem_data() { AddRows(RealSystemCases()); }
+
+void ToolFilesTest::endsWellOnARealSystem() {
   QFETCH(const ToolCase*, row);
   Check(*row);
 }

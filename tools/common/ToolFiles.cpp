@@ -1,5 +1,6 @@
 #include "common/ToolFiles.h"
 
+#include "formats/JwcUnit.h"
 #include "formats/JwsUnit.h"
 #include "jww/JwwUnit.h"
 #include "platform/Files.h"
@@ -34,12 +35,6 @@ FileFormat FormatOf(std::span<const uint8_t> bytes) {
   return FileFormat::Unknown;
 }
 
-bool AsksForHelp(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
-    if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") return true;
-  return false;
-}
-
 TInput ReadInput(std::u16string_view path) {
   TInput in;
   std::vector<uint8_t> head;
@@ -48,10 +43,12 @@ TInput ReadInput(std::u16string_view path) {
     return in;
   }
   in.format = FormatOf(head);
+  const bool jww = in.format == FileFormat::Jww || in.format == FileFormat::Jws;
   const THeadCheck check = in.format == FileFormat::Jww   ? TJwwData::HeadCheck()
                            : in.format == FileFormat::Jws ? TJwsData::HeadCheck()
                                                           : THeadCheck{};
-  if (in.format != FileFormat::Unknown && !ReadFileBytes(path, in.bytes, UINT64_MAX, check))
+  const double hold = jww ? TJwwData::kReadHold : TJwcData::kReadHold;
+  if (in.format != FileFormat::Unknown && !ReadFileBytes(path, in.bytes, UINT64_MAX, check, hold))
     in.unread = ReadFailure();
   return in;
 }

@@ -20,18 +20,27 @@ enum class FileFormat { Unknown, Jww, Jws, Jwc, Jwk };
 // The format whose signature the bytes start with.
 FileFormat FormatOf(std::span<const uint8_t> bytes);
 
-// Whether the command line asks for the usage ("--help" or "-h").
-bool AsksForHelp(int argc, char** argv);
-
 // A drawing given to a tool, read as its document reads a file: a JWW
 // drawing's or JWS part's signature and version are checked before the rest
-// is held (bytes then holds only them, so that the read fails on them).
+// is held (bytes then holds only them, so that the read fails on them), and
+// a file is refused when reading it would need more memory than the system
+// can give ("too big to hold in memory").
 struct TInput {
   FileFormat format = FileFormat::Unknown;  // also when nothing could be read
   std::vector<uint8_t> bytes;
   std::string unread;  // why the file could not be read; "" when it was
 };
 TInput ReadInput(std::u16string_view path);
+// Whether a document's last read failed for want of memory rather than for
+// what the file holds.
+template <class Doc>
+bool RanOutOfMemory(const Doc& d) {
+  if constexpr (requires { d.LastOutOfMemory; })
+    return d.LastOutOfMemory;
+  else
+    return d.LastLoad.outOfMemory;
+}
+
 // What a tool says of a file that is no drawing it knows.
 inline constexpr const char* kNoDrawing = "not a JWW, JWS, JWC or JWK drawing";
 
