@@ -7,8 +7,10 @@
 
 namespace zv::test {
 
-TempDir::TempDir() {
-  std::string templ = (std::filesystem::temp_directory_path() / "zv-test-XXXXXX").string();
+TempDir::TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
+
+TempDir::TempDir(const std::filesystem::path& parent) {
+  std::string templ = (parent / "zv-test-XXXXXX").string();
   if (::mkdtemp(templ.data()) == nullptr) throw std::filesystem::filesystem_error(
       "mkdtemp", std::make_error_code(std::errc::io_error));
   path_ = templ;

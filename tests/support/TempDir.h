@@ -10,6 +10,7 @@ namespace zv::test {
 class TempDir {
  public:
   TempDir();
+  explicit TempDir(const std::filesystem::path& parent);  // in parent instead
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -543,7 +543,9 @@ std::string Entry(const fs::path& p, const std::string& name) {
 struct Places {
   zv::test::TempDir base;  // Qt's cannot remove names that are no UTF-8
   fs::path work, home, tmp, run, bin, slashTmp;
-  Places() {
+  // Outside /tmp, for a tool that gets a /tmp of its own.
+  explicit Places(bool outsideTmp = false)
+      : base(outsideTmp ? fs::path("/var/tmp") : fs::temp_directory_path()) {
     const fs::path& b = base.path();
     work = b / "work", home = b / "home", tmp = b / "tmp", run = b / "run", bin = b / "bin";
     slashTmp = b / "slash-tmp";  // mounted on /tmp for a tool without TMPDIR
@@ -881,6 +883,8 @@ Outcome Run(const ToolCase& c, const Places& at, const std::string& groupProcs =
   const rlimit limit{c.limit.value_or(RLIM_INFINITY), c.limit.value_or(RLIM_INFINITY)};
   const rlimit memory{c.memory.value_or(RLIM_INFINITY), c.memory.value_or(RLIM_INFINITY)};
   const int stdoutFd = c.stdoutTo.empty() ? out[1] : ::open(c.stdoutTo.c_str(), O_WRONLY | O_CLOEXEC);
+  // Run from an open file, wherever it lies, where /tmp is replaced.
+  const int program = c.noTmpdir ? ::open(args[0].c_str(), O_RDONLY | O_CLOEXEC) : -1;
   if (asNobody) (void)::chown(at.run.c_str(), kNobody, kNobody);  // Qt wants its own
   const pid_t pid = ::fork();
   if (pid == 0) {  // only async-signal-safe calls from here to exec
@@ -896,12 +900,14 @@ Outcome Run(const ToolCase& c, const Places& at, const std::string& groupProcs =
                        JoinGroup(groupProcs.c_str()) &&
                        (!asNobody || (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 &&
                                       ::setuid(kNobody) == 0));
+    if (ready && program >= 0) ::fexecve(program, argv.data(), envp.data());
     if (ready) ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(out[1]);
   ::close(err[1]);
   if (stdoutFd != out[1] && stdoutFd >= 0) ::close(stdoutFd);
+  if (program >= 0) ::close(program);
   if (IsWindow(c) && pid > 0) CloseWindow(pid, at);
   if (watch >= 0 && pid > 0 && c.signalAtEntry)
     SignalAtEntry(pid, watch, at.tmp, c.signalAtEntry, c.signalAtGone, *c.signal);
@@ -1038,7 +1044,7 @@ void Check(const ToolCase& c) {
     QSKIP("needs a child memory group, which cannot be made here (no cgroup file system or not root)");
   if (c.noTmpdir && ::geteuid() != 0) QSKIP("needs root: the tool gets a /tmp of its own");
   const std::vector<std::string> atRoot = RuntimeFoldersAtTheRoot();
-  Places at;
+  Places at(c.noTmpdir);
   Make(at, c.before);
   const Outcome o = Run(c, at, group ? group->Procs() : std::string());
   QCOMPARE(RuntimeFoldersAtTheRoot(), atRoot);
