@@ -4,8 +4,9 @@
 # for the user (the file dialog's history, font caches) never reaches the
 # real home. Exit status and death by a signal are passed on.
 home=$(mktemp -d "${TMPDIR:-/tmp}/zv-home-XXXXXX") || exit 1
+mkdir -m 0700 "$home/run" || exit 1  # Qt's runtime folder, never /tmp/runtime-USER
 HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache \
-XDG_DATA_HOME=$home/.local/share XDG_STATE_HOME=$home/.local/state "$@"
+XDG_DATA_HOME=$home/.local/share XDG_STATE_HOME=$home/.local/state XDG_RUNTIME_DIR=$home/run "$@"
 status=$?
 rm -rf "$home"
 if [ "$status" -gt 128 ] && [ "$status" -lt 160 ]; then
