@@ -177,8 +177,9 @@ void TJwwData::WriteBindImages(TJwwOutput& out) {
   for (TBindImageType& b : BindImage) {
     if (!b.exf) continue;
     CarriedFile f;
-    // A name that is not one plain component is never read from outside the folder.
-    b.exf = IsSafeBindName(b.Fname) && f.Measure(BindImageFolder, b.Fname);
+    // A name that is not one plain component is never read from outside the
+    // folder, and without a folder nothing is read at all.
+    b.exf = !BindImageFolder.empty() && IsSafeBindName(b.Fname) && f.Measure(BindImageFolder, b.Fname);
     if (b.exf) files.push_back(std::move(f));
   }
   out.i32(static_cast<int32_t>(files.size()));

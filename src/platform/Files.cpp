@@ -204,16 +204,22 @@ bool NoRoomToRead() {
 bool ReadFailedErrno() { return ReadFailed(std::strerror(errno)); }
 
 // The text of a small system file (a /proc or /sys entry). Such files tell
-// no size; they are read to their end.
+// no size; they are read to their end. Anything but a plain file (a pipe or
+// device mounted over the entry) is never waited on nor read.
 std::optional<std::string> SystemText(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
+  const struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};  // also when an append throws
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   std::string text;
   char chunk[4096];
   ssize_t k;
   while ((k = ::read(fd, chunk, sizeof chunk)) > 0 || (k < 0 && errno == EINTR))
     if (k > 0) text.append(chunk, static_cast<size_t>(k));
-  ::close(fd);
   if (k < 0) return std::nullopt;
   return text;
 }
@@ -305,10 +311,10 @@ std::string Unescape(std::string_view s) {
 }
 
 // The group below a mount's root, relative to it; nullopt when the group
-// lies outside what the mount shows.
+// lies outside what the mount shows or climbs out of it ("..").
 std::optional<fs::path> Below(const fs::path& group, const fs::path& mountRoot) {
   const fs::path rel = group.lexically_relative(mountRoot);
-  if (rel.empty() || *rel.begin() == "..") return std::nullopt;
+  if (rel.empty() || std::find(rel.begin(), rel.end(), "..") != rel.end()) return std::nullopt;
   return rel == "." ? fs::path() : rel;
 }
 
@@ -412,16 +418,6 @@ bool ReadAll(int fd, std::vector<uint8_t>& out) {
   return true;
 }
 
-// Whether the head of the plain file open at fd passes the check; when it
-// does not, out holds the head.
-bool HeadPasses(int fd, uint64_t size, THeadCheck head, std::vector<uint8_t>& out, bool& read) {
-  read = false;
-  if (!head.passes) return true;
-  if (!SizeBuffer(out, std::min<uint64_t>(head.size, size)) || !ReadAll(fd, out)) return false;
-  read = true;
-  return head.passes(out);
-}
-
 // What a read takes: up to limit bytes of a file of at most maxSize bytes,
 // its head checked first, with hold bytes of memory for each.
 struct ReadPlan {
@@ -436,11 +432,13 @@ bool ReadOpenFile(int fd, const ReadPlan& plan, std::vector<uint8_t>& out) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return ReadFailed("not a plain file");
   const auto size = static_cast<uint64_t>(st.st_size);
-  bool headRead = false;
-  if (!HeadPasses(fd, size, plan.head, out, headRead)) return headRead;
+  if (const THeadCheck& head = plan.head; head.passes) {
+    if (!SizeBuffer(out, std::min<uint64_t>(head.size, size)) || !ReadAll(fd, out)) return false;
+    if (!head.passes(out)) return true;  // out holds the head
+    if (::lseek(fd, 0, SEEK_SET) != 0) return ReadFailedErrno();
+  }
   if (size > plan.maxSize)
     return ReadFailed("larger than " + std::to_string(plan.maxSize) + " bytes");
-  if (headRead && ::lseek(fd, 0, SEEK_SET) != 0) return ReadFailedErrno();
   return SizeBuffer(out, std::min(plan.limit, size), plan.hold) && ReadAll(fd, out);
 }
 
@@ -512,20 +510,24 @@ int64_t NowSeconds() {
   return std::chrono::floor<std::chrono::seconds>(now).time_since_epoch().count();
 }
 
+std::vector<std::string> FolderNames(const fs::path& folder) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (!dir && errno == ENOMEM) throw std::bad_alloc();
+  std::vector<std::string> names;
+  while (const dirent* e = dir ? ::readdir(dir.get()) : nullptr) {
+    const std::string_view name = e->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  return names;
+}
+
 namespace {
 
 // The entry of folder whose name matches part case-insensitively; empty when
-// none does or the folder cannot be listed. Listed with the system's calls:
-// the library's directory iterator ends the program when memory runs out.
+// none does or the folder cannot be listed.
 fs::path MatchIn(const fs::path& folder, std::u16string_view part) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-  if (!dir && errno == ENOMEM) throw std::bad_alloc();
-  if (!dir) return {};
-  while (const dirent* e = ::readdir(dir.get())) {
-    const std::string_view name = e->d_name;
-    if (name != "." && name != ".." && SameTextAscii(FromNativeName(name), part))
-      return folder / name;
-  }
+  for (const std::string& name : FolderNames(folder))
+    if (SameTextAscii(FromNativeName(name), part)) return folder / name;
   return {};
 }
 

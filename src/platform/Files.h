@@ -89,6 +89,11 @@ std::optional<int64_t> FileModTime(std::u16string_view path);
 // Current time in whole seconds since the epoch.
 int64_t NowSeconds();
 
+// The names in a folder, "." and ".." left out; empty when it cannot be
+// listed. Listed with the system's calls: the library's folder iterator ends
+// the program when memory runs out (this throws std::bad_alloc then).
+std::vector<std::string> FolderNames(const std::filesystem::path& folder);
+
 // A path that came from Windows data: "\" counts as a folder separator, the
 // path is tried exactly first, then matched case-insensitively (ASCII letters)
 // one component at a time. Answers the path found on disk, or the input with

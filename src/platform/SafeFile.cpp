@@ -144,7 +144,7 @@ bool Overwrite(int fd, std::span<const uint8_t> bytes, bool faults) {
   return ::lseek(fd, 0, SEEK_SET) == 0 &&
          (faults ? WriteAll(fd, bytes.data(), bytes.size(), 0)
                  : WriteRaw(fd, bytes.data(), bytes.size())) &&
-         !(faults && FileFaults.failFlush) && ::fsync(fd) == 0 &&
+         (faults && FileFaults.failFlush ? (errno = EIO, false) : ::fsync(fd) == 0) &&
          ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
 }
 
@@ -158,7 +158,8 @@ bool WriteInPlace(const std::string& target, std::span<const uint8_t> bytes, uin
   if (!held) lastWriteFailure = ReadFailure();
   const bool wrote = held && Overwrite(fd, bytes, true);
   if (held && !wrote) NoteFailure(errno), Overwrite(fd, old, false);
-  return ::close(fd) == 0 && wrote && !FileFaults.failClose;
+  const bool closed = ::close(fd) == 0;
+  return wrote && Step(closed, FileFaults.failClose);
 }
 
 }  // namespace
@@ -213,8 +214,8 @@ bool TSafeFileWriter::FlushBuffer() {
   return true;
 }
 
-void TSafeFileWriter::Fail(const char* why) {
-  if (ok_) NoteFailure(errno, why);
+void TSafeFileWriter::Fail() {
+  if (ok_) NoteFailure(errno);
   ok_ = false;
 }
 

@@ -49,7 +49,7 @@ class TSafeFileWriter {
 
  private:
   bool FlushBuffer();
-  void Fail(const char* why = nullptr);
+  void Fail();
 
   std::string target_;  // the file replaced, links followed
   std::string temp_;

@@ -92,12 +92,10 @@ void TLayerImage::Rasterise() {
 // image once Finish has returned.
 void TLayerImage::Finish() {
   std::exception_ptr failure = std::exchange(failure_, nullptr);
-  if (!failure) {
-    try {
-      Rasterise();
-    } catch (...) {
-      failure = std::current_exception();
-    }
+  try {
+    Rasterise();
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
   }
   if (const std::unique_ptr<QtBandRaster> raster = std::move(raster_)) {
     try {
@@ -112,8 +110,7 @@ void TLayerImage::Finish() {
 void TLayerImage::Fail(std::exception_ptr failure) noexcept {
   if (!failure_) failure_ = std::move(failure);
   try {
-    Canvas().EndScene();
-    Rasterise();
+    Canvas().EndScene();  // what was recorded is rasterised by Finish
   } catch (...) {  // the failure handed in is the one that counts
   }
 }

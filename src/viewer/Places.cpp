@@ -5,11 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
-#include <string_view>
 #include <system_error>
-#include <dirent.h>
 #include <unistd.h>
 
 namespace zv {
@@ -72,12 +69,8 @@ std::filesystem::path OnlyEntryShownAs(const std::filesystem::path& folder,
                                        std::u16string_view name) {
   const std::u16string wanted = Shown(name);
   std::filesystem::path found;
-  // Listed with readdir: the library's folder iterator ends the program
-  // when it runs out of memory.
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-  while (const dirent* e = dir ? ::readdir(dir.get()) : nullptr) {
-    const std::string_view entry = e->d_name;
-    if (entry == "." || entry == ".." || Shown(FromUtf8(entry)) != wanted) continue;
+  for (const std::string& entry : FolderNames(folder)) {
+    if (Shown(FromUtf8(entry)) != wanted) continue;
     if (!found.empty()) return {};
     found = folder / entry;
   }

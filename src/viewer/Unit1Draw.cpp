@@ -78,17 +78,22 @@ void TForm1::DrawDocument1() const {
 }
 
 // New layer images the size of the view; from the stored copies on white,
-// or left for a full draw.
+// or left for a full draw, which says it stopped when memory runs out. From
+// the copies, a layer not made stays as it was until the next paint.
 void TForm1::NewLayerImages(bool fromCopies) {
-  for (auto [layout, copy] : {std::pair{Layout1, &RepBmp1}, std::pair{Layout2, &RepBmp2}}) {
-    auto layer = std::make_unique<TLayerImage>(ViewW, ViewH, Antialiasing,
-                                               ParallelDraw ? &LayerPool() : nullptr);
-    if (fromCopies) {
-      QPainter p(&layer->Image());
-      p.fillRect(layer->Image().rect(), Qt::white);
-      if (!copy->isNull()) p.drawImage(0, 0, *copy);
+  try {
+    for (auto [layout, copy] : {std::pair{Layout1, &RepBmp1}, std::pair{Layout2, &RepBmp2}}) {
+      auto layer = std::make_unique<TLayerImage>(ViewW, ViewH, Antialiasing,
+                                                 ParallelDraw ? &LayerPool() : nullptr);
+      if (fromCopies) {
+        QPainter p(&layer->Image());
+        p.fillRect(layer->Image().rect(), Qt::white);
+        if (!copy->isNull()) p.drawImage(0, 0, *copy);
+      }
+      layout->SetLayer(std::move(layer));
     }
-    layout->SetLayer(std::move(layer));
+  } catch (const std::bad_alloc&) {
+    if (!fromCopies) throw;
   }
 }
 
@@ -108,10 +113,7 @@ void TForm1::Layout1Paint() {
   ViewH = area.height();
   ViewMaxX = ViewMinX + ViewW / ViewScale;
   ViewMinY = ViewMaxY - ViewH / ViewScale;
-  try {
-    NewLayerImages(true);
-  } catch (const std::bad_alloc&) {  // the layers stay as they were until the next paint
-  }
+  NewLayerImages(true);
 }
 
 void TForm1::ColorComboBox1ClosePopup() {

@@ -231,6 +231,8 @@ TEST_F(TempDir, MemoryRoomIsTheLeastAnyGroupLeaves) {
   put(v2 + "memory.stat", "anon 1\ninactive_file 6291456\nactive_file 2\n");
   put(v2 + "ctr/memory.max", "max\n");
   put(v2 + "ctr/memory.current", "1000\n");
+  put("etc/memory.max", "1000\n");  // outside every mount
+  put("etc/memory.current", "0\n");
   put("my groups/memory.max", "1000000\n");
   put("my groups/memory.current", "0\n");
 
@@ -251,6 +253,8 @@ TEST_F(TempDir, MemoryRoomIsTheLeastAnyGroupLeaves) {
       {"v2: the mount's root is the container's group", "0::/kube/pod/ctr\n", v2Mount,
        256 * (1 << 20) - 50 * (1 << 20)},
       {"v2: a group outside the mount is not seen", "0::/other\n", v2Mount, UINT64_MAX},
+      {"v2: nor one that climbs out of it", "0::/kube/pod/ctr/../../../../etc\n", v2Mount,
+       UINT64_MAX},
       {"v2: an escaped mount point", "0::/\n",
        "9 1 0:2 / /my\\040groups rw - cgroup2 none rw\n", 1 * MB},
       {"no memory hierarchy", "4:memory:/a/b\n", v2Mount, UINT64_MAX},

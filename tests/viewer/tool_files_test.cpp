@@ -1064,35 +1064,29 @@ void Check(const ToolCase& c) {
   QVERIFY2(fs::is_empty(at.tmp), "a folder is left in the temporary folder");
 }
 
+// The row of the running test function.
+void CheckRow() {
+  QFETCH(const ToolCase*, row);
+  Check(*row);
+}
+
 }  // namespace
 
 void ToolFilesTest::touchesTheFileNamedOnly_data() { AddRows(Cases()); }
 
-void ToolFilesTest::touchesTheFileNamedOnly() {
-  QFETCH(const ToolCase*, row);
-  Check(*row);
-}
+void ToolFilesTest::touchesTheFileNamedOnly() { CheckRow(); }
 
 void ToolFilesTest::neverLosesAUsersFile_data() { AddRows(UserFileCases()); }
 
-void ToolFilesTest::neverLosesAUsersFile() {
-  QFETCH(const ToolCase*, row);
-  Check(*row);
-}
+void ToolFilesTest::neverLosesAUsersFile() { CheckRow(); }
 
 void ToolFilesTest::keepsGoodManners_data() { AddRows(MannersCases()); }
 
-void ToolFilesTest::keepsGoodManners() {
-  QFETCH(const ToolCase*, row);
-  Check(*row);
-}
+void ToolFilesTest::keepsGoodManners() { CheckRow(); }
 
 void ToolFilesTest::endsWellOnARealSystem_data() { AddRows(RealSystemCases()); }
 
-void ToolFilesTest::endsWellOnARealSystem() {
-  QFETCH(const ToolCase*, row);
-  Check(*row);
-}
+void ToolFilesTest::endsWellOnARealSystem() { CheckRow(); }
 
 QTEST_MAIN(ToolFilesTest)
 #include "tool_files_test.moc"

@@ -3,6 +3,7 @@
 #include "platform/SafeFile.h"
 #include "platform/TempCleanup.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,7 @@ const char* toolName = "zv";
 // What the tool is doing, for a failure that ends it on any thread.
 std::mutex doingLock;
 std::string doing = "starting";
-int doingStatus = 1;
+std::atomic<int> doingStatus = 1;  // read without the lock on a failing thread
 
 // A TMPDIR that names no folder the tool may make files in is left out, so
 // that the tool, Qt and the C library all use /tmp.
@@ -76,7 +77,7 @@ int RunTool(const char* name, int argc, char** argv, ToolBody body) {
   RemoveTempsOnSignals();
   ExitOnTerminate([] {
     SayOutOfMemory();
-    return doingStatus;
+    return doingStatus.load();
   });
   int status = 0;
   try {
