@@ -42,6 +42,12 @@ summary() {
 }
 
 status=0
+# Every test has its time limit and environment (tests/support/TestEnvironment.cmake).
+properties=()
+for build in build/asan build/fuzz; do
+  cmake -DCTEST=ctest -DBUILD="$build" -P tests/support/CheckTestProperties.cmake \
+    || { properties+=("$build"); status=1; }
+done
 rm -f build/asan/tests.xml build/fuzz/tests.xml
 ctest --test-dir build/asan -j "$jobs" --output-on-failure --output-junit tests.xml || status=1
 fuzz=
@@ -53,4 +59,5 @@ fi
 echo
 summary build/asan tests
 if [ -n "$fuzz" ]; then summary build/fuzz fuzz; else echo "fuzz: no targets"; fi
+for build in "${properties[@]}"; do echo "$build: tests without their time limit or environment (named above)"; done
 exit $status

@@ -3,6 +3,7 @@
 #include "graph_trace.h"
 #include "platform/Files.h"
 #include "platform/Images.h"
+#include "support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -63,14 +64,11 @@ class StandInDecoder final : public ImageDecoder {
 
 class GraphImage : public GraphTrace {
  protected:
-  fs::path dir;
+  TempDir temp;
+  const fs::path dir = temp.path();
   StandInDecoder decoder;
   void SetUp() override {
     GraphTrace::SetUp();
-    dir = fs::temp_directory_path() /
-          ("zv_graph_img_" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
     fs::create_directories(dir / "sub");
     SetImageDecoder(&decoder);
   }
@@ -78,7 +76,6 @@ class GraphImage : public GraphTrace {
     SetImageDecoder(nullptr);
     CurFileName.clear();
     AppFolder.clear();
-    fs::remove_all(dir);
   }
   std::u16string Touch(const fs::path& rel) {
     std::ofstream(dir / rel) << "x";

@@ -4,6 +4,7 @@
 #include "graph_trace.h"
 #include "platform/Files.h"
 #include "platform/Images.h"
+#include "support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -38,10 +39,9 @@ TEST_F(GraphTrace, OddNumbersNeverReachTheCanvas) {
   att.jwvTyp[Typ_JwnoToIdx(36)].pit = -5;
   const int32_t types[] = {1, 2, 9, 11, 15, 32, 33, 34, 35, 36, 40, 99};
 
-  const auto dir = std::filesystem::temp_directory_path() / "zv_graph_robust";
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir / "a.png") << "x";
-  const std::u16string png = FromPath(dir / "a.png");
+  const TempDir dir;
+  std::ofstream(dir.path() / "a.png") << "x";
+  const std::u16string png = FromPath(dir.path() / "a.png");
   AnyImage images;
   SetImageDecoder(&images);
 
@@ -101,7 +101,6 @@ TEST_F(GraphTrace, OddNumbersNeverReachTheCanvas) {
     canvas.Reset();
   }
   SetImageDecoder(nullptr);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

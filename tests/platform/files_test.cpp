@@ -99,16 +99,12 @@ TEST(PathParts, SplitLikeTheDelphiRuntime) {
 class TempDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zv_files_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "Sub");
     std::ofstream(dir_ / "Sub" / "Ref.TXT") << "xyz";
   }
-  void TearDown() override { fs::remove_all(dir_); }
   std::u16string Dir() const { return FromPath(dir_); }
-  fs::path dir_;
+  test::TempDir temp_;
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(TempDir, ReadsWholeFilesAndDates) {

@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 #include "platform/SafeFile.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -131,15 +132,9 @@ TEST(TextLines, SplitAtCrLfAndCrLfAndTrimBlanksAndControls) {
 
 class MemIniFileOnDisk : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zv_ini_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::u16string Path(const char* name) const { return FromPath(dir_ / name); }
-  fs::path dir_;
+  test::TempDir temp_;
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(MemIniFileOnDisk, MissingFileReadsEmptyAndIsWrittenAsAnEmptyFile) {

@@ -298,13 +298,15 @@ TEST(TempCleanup, RunningOutOfMemoryRemovesTheTempsAndExits) {
 }
 
 TEST(TempCleanup, ReleasedSlotsAreReusedAndOverlongPathsRefused) {
+  const test::TempDir dir;  // what is registered is removed at exit
+  const std::string x = (dir.path() / "x").native();
   int slots[40];
   int taken = 0;
-  for (int& s : slots) taken += (s = RegisterTemp("/tmp/x", false)) >= 0;
+  for (int& s : slots) taken += (s = RegisterTemp(x, false)) >= 0;
   EXPECT_GT(taken, 0);
   EXPECT_LT(taken, 40);  // a fixed table
   for (const int s : slots) UnregisterTemp(s);
-  const int again = RegisterTemp("/tmp/x", false);
+  const int again = RegisterTemp(x, false);
   EXPECT_GE(again, 0);
   UnregisterTemp(again);
   EXPECT_EQ(RegisterTemp(std::string(5000, 'a'), false), -1);

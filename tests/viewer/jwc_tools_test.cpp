@@ -3,12 +3,12 @@
 #include "ProgramFolder.h"
 
 #include "support/JwcBuilder.h"
+#include "support/qt/ToolProcess.h"
 
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -23,7 +23,7 @@ struct Result {
 };
 
 Result Run(const char* tool, const QStringList& args) {
-  QProcess p;
+  zv::test::ToolProcess p;
   p.start(Tool(tool), args);
   if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return {};
   return {p.exitCode(), p.readAllStandardOutput()};

@@ -5,10 +5,10 @@
 #include "support/JwsBuilder.h"
 
 #include "ProgramFolder.h"
+#include "support/qt/ToolProcess.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -23,7 +23,7 @@ QByteArray Bytes(const std::vector<uint8_t>& v) {
 
 // The tool's JSON object and exit status.
 std::pair<QJsonObject, int> Info(const QString& path) {
-  QProcess p;
+  zv::test::ToolProcess p;
   p.start(Tool(), {path});
   if (!p.waitForFinished(60000)) return {{}, -1};
   return {QJsonDocument::fromJson(p.readAllStandardOutput()).object(), p.exitCode()};
@@ -78,7 +78,7 @@ void JwsToolsTest::savesAPartThroughTheJwsWriter() {
   part.objects.line({.att = {.nPenStyle = 1, .nPenColor = 2}, .end_x = 10});
   dir.Write("部品 A.JWS", Bytes(part.build()));
   auto save = [&](const QStringList& args) {
-    QProcess p;
+    zv::test::ToolProcess p;
     p.start(Tool("zv-save"), args);
     return p.waitForFinished(60000) ? p.exitCode() : -1;
   };

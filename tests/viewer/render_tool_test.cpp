@@ -5,8 +5,7 @@
 #include "support/JwsBuilder.h"
 
 #include "ViewerHarness.h"
-
-#include <QProcess>
+#include "support/qt/ToolProcess.h"
 
 using zv::test::Drawing;
 using zv::test::Line;
@@ -17,7 +16,7 @@ namespace {
 QString Tool() { return QStringLiteral(QT_TESTCASE_BUILDDIR "/../bin/zv-render"); }
 
 int Run(const QStringList& args) {
-  QProcess p;
+  zv::test::ToolProcess p;
   p.start(Tool(), args);
   if (!p.waitForFinished(60000)) return -1;
   return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;

@@ -8,8 +8,8 @@
 
 #include "ProgramFolder.h"
 #include "jww/JwwUnit.h"
+#include "support/qt/ToolProcess.h"
 
-#include <QProcess>
 #include <QtTest>
 
 #include <cstring>
@@ -60,7 +60,7 @@ struct Result {
 // that a file-size limit makes writes fail instead of ending the program),
 // with its temporary folder in tmp.
 Result Save(const QString& limit, const QStringList& args, const QString& tmp) {
-  QProcess p;
+  zv::test::ToolProcess p;
   auto env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("TMPDIR"), tmp);
   p.setProcessEnvironment(env);
@@ -150,10 +150,13 @@ void SaveCarriedTest::refusesWhatWouldBeLostAndNamesWhatTheFormatLeavesOut() {
 }
 
 // Under every open-file limit at which zv-save starts and reads its input,
-// a drawing of 40 carried files is written whole or not at all. The lowest
-// such limit leaves room for the output but not for a carried file beside
-// it: the writer cannot read the first one and says so; every higher limit
-// writes all 40 (the writer holds one carried file open at a time).
+// a drawing of 40 carried files is written whole or not at all. zv-save
+// starts with descriptors 0 to 2 alone, whatever the test's caller left
+// open, so that each limit leaves it one descriptor more than the one
+// below: the lowest such limit leaves room for the output but not for a
+// carried file beside it, and the writer cannot read the first one and says
+// so; every higher limit writes all 40 (the writer holds one carried file
+// open at a time).
 void SaveCarriedTest::anyOpenFileLimitWritesEveryFileOrNothing() {
   zv::test::TempFolder in;
   in.Write("in.jww", Bytes(Carrying(Forty(), 100).build()));

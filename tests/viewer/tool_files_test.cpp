@@ -11,15 +11,19 @@
 // (HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME), whose entries are compared too.
 // First: the builder has a member named emit, which Qt's headers define away.
 #include "support/JwsBuilder.h"
+#include "support/Descriptors.h"
 #include "support/JwwPlan.h"
 #include "support/TempDir.h"
 
 #include <QtTest>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <thread>
 #include <iterator>
 #include <map>
@@ -30,6 +34,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -537,15 +542,22 @@ std::string Entry(const fs::path& p, const std::string& name) {
          (st.st_uid == kNobody && st.st_gid == kNobody ? " nobody" : "");
 }
 
+// A folder outside /tmp, for a tool that gets a /tmp of its own: the
+// test's temporary folder where it lies elsewhere, else /var/tmp.
+fs::path OutsideTmp() {
+  const fs::path tmp = fs::temp_directory_path();
+  const fs::path within = fs::weakly_canonical(tmp).lexically_relative(fs::weakly_canonical("/tmp"));
+  return within.empty() || *within.begin() == ".." ? tmp : fs::path("/var/tmp");
+}
+
 // Where a row runs: the folder it works in, its home folder, the temporary
 // folder and the runtime folder the tool is given, and a copy of the tools
 // an unprivileged user may run.
 struct Places {
   zv::test::TempDir base;  // Qt's cannot remove names that are no UTF-8
   fs::path work, home, tmp, run, bin, slashTmp;
-  // Outside /tmp, for a tool that gets a /tmp of its own.
   explicit Places(bool outsideTmp = false)
-      : base(outsideTmp ? fs::path("/var/tmp") : fs::temp_directory_path()) {
+      : base(outsideTmp ? OutsideTmp() : fs::temp_directory_path()) {
     const fs::path& b = base.path();
     work = b / "work", home = b / "home", tmp = b / "tmp", run = b / "run", bin = b / "bin";
     slashTmp = b / "slash-tmp";  // mounted on /tmp for a tool without TMPDIR
@@ -802,8 +814,13 @@ void SignalAtEntry(pid_t pid, int watch, const fs::path& tmp, int count, bool go
 }
 
 // A child memory group of the test's own, limited to mib MiB, removed with
-// the object once the tool in it has ended; no path where none can be made
-// (no cgroup file system, not root).
+// the object once the tool in it has ended. The limit is read back: where
+// the group or its limit cannot be made (no cgroup file system, not root,
+// no memory controller for the group) there is no group, and Why() says why.
+// On cgroup v2 the memory controller is enabled for the children of the
+// test's group where it was not, and disabled again once the group is gone;
+// test programs at once take turns at that parent (a lock on its folder),
+// so that none disables it under another's group.
 class MemoryGroup {
  public:
   explicit MemoryGroup(long mib) {
@@ -813,29 +830,68 @@ class MemoryGroup {
       const bool v2 = line.starts_with("0::") && fs::exists("/sys/fs/cgroup/cgroup.controllers");
       if (!v1 && !v2) continue;
       const std::string own = line.substr(line.find(':', line.find(':') + 1) + 1);
-      if (Make(fs::path(v1 ? "/sys/fs/cgroup/memory" : "/sys/fs/cgroup") / own.substr(1), v1, mib))
-        return;
+      made_ = Make(fs::path(v1 ? "/sys/fs/cgroup/memory" : "/sys/fs/cgroup") / own.substr(1), v1, mib);
+      return;
     }
+    why_ = "no cgroup memory controller in /proc/self/cgroup";
   }
   ~MemoryGroup() {
-    if (!path_.empty()) ::rmdir(path_.c_str());
+    // The group is busy for a moment after its last process has ended.
+    for (int i = 0; !path_.empty() && ::rmdir(path_.c_str()) != 0 && errno == EBUSY && i < 100; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (added_ && (path_.empty() || !fs::exists(path_))) Control(parent_ / "cgroup.subtree_control", "-memory");
+    if (lock_ >= 0) ::close(lock_);
   }
   MemoryGroup(const MemoryGroup&) = delete;
   MemoryGroup& operator=(const MemoryGroup&) = delete;
-  // Where the tool writes its process number to join the group.
-  std::string Procs() const { return path_.empty() ? "" : (path_ / "cgroup.procs").native(); }
+  // Where the tool writes its process number to join the group; "" when
+  // there is none.
+  std::string Procs() const { return made_ ? (path_ / "cgroup.procs").native() : ""; }
+  const std::string& Why() const { return why_; }
 
  private:
-  bool Make(const fs::path& parent, bool v1, long mib) {
-    if (!v1) Spit(parent / "cgroup.subtree_control", "+memory");
-    const fs::path p = parent / ("zv-test-" + std::to_string(::getpid()));
-    if (::mkdir(p.c_str(), 0755) != 0) return false;
-    std::ofstream(p / (v1 ? "memory.limit_in_bytes" : "memory.max")) << (mib << 20);
-    if (v1) std::ofstream(p / "memory.memsw.limit_in_bytes") << (mib << 20);  // where swap is counted
-    path_ = p;
-    return true;
+  // Writes text to a control file: "" or the system's reason.
+  static std::string Control(const fs::path& file, const std::string& text) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    return written ? "" : file.native() + ": " + std::strerror(error);
   }
-  fs::path path_;
+  static bool MemoryEnabled(const fs::path& parent) {
+    std::istringstream on(Slurp(parent / "cgroup.subtree_control"));
+    for (std::string controller; on >> controller;)
+      if (controller == "memory") return true;
+    return false;
+  }
+  bool Make(const fs::path& parent, bool v1, long mib) {
+    if (!v1) {
+      lock_ = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (lock_ >= 0) ::flock(lock_, LOCK_EX);
+      if (!MemoryEnabled(parent)) {
+        parent_ = parent;
+        why_ = Control(parent / "cgroup.subtree_control", "+memory");
+        if (!(added_ = why_.empty())) return false;
+      }
+    }
+    std::string name = (parent / "zv-test-XXXXXX").native();
+    if (::mkdtemp(name.data()) == nullptr) {
+      why_ = "cannot make a group in " + parent.native() + ": " + std::strerror(errno);
+      return false;
+    }
+    path_ = name;
+    const std::string bytes = std::to_string(mib << 20);
+    const fs::path limit = path_ / (v1 ? "memory.limit_in_bytes" : "memory.max");
+    why_ = Control(limit, bytes);
+    if (v1) Control(path_ / "memory.memsw.limit_in_bytes", bytes);  // where swap is counted
+    if (const std::string set = Slurp(limit); why_.empty() && set != bytes + "\n")
+      why_ = limit.native() + " reads " + set.substr(0, set.find('\n')) + ", not " + bytes;
+    return why_.empty();
+  }
+  fs::path path_, parent_;
+  bool made_ = false, added_ = false;
+  int lock_ = -1;
+  std::string why_;
 };
 
 // In the child before exec: a mount namespace of its own in which the
@@ -891,6 +947,7 @@ Outcome Run(const ToolCase& c, const Places& at, const std::string& groupProcs =
     ::dup2(stdoutFd, 1);
     ::dup2(err[1], 2);
     for (const int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
+    zv::test::CloseAboveStdioAtExec();  // nothing the test's caller left open
     ::umask(022);
     SetSignals(c);
     const bool ready = ::chdir(at.work.c_str()) == 0 &&
@@ -1041,7 +1098,8 @@ void Check(const ToolCase& c) {
     QSKIP("needs the tools built without sanitizers (./test.sh builds them in build/release)");
   std::optional<MemoryGroup> group;
   if (c.groupMiB && group.emplace(*c.groupMiB).Procs().empty())
-    QSKIP("needs a child memory group, which cannot be made here (no cgroup file system or not root)");
+    QSKIP(qPrintable("needs a child memory group with its limit, which cannot be made here: " +
+                     QString::fromStdString(group->Why())));
   if (c.noTmpdir && ::geteuid() != 0) QSKIP("needs root: the tool gets a /tmp of its own");
   const std::vector<std::string> atRoot = RuntimeFoldersAtTheRoot();
   Places at(c.noTmpdir);

@@ -1,6 +1,7 @@
 #include "graph_pixels.h"
 #include "platform/Files.h"
 #include "platform/qt/QtImageDecoder.h"
+#include "support/TempDir.h"
 
 #include <QPainter>
 
@@ -14,19 +15,13 @@ constexpr Argb kYellow = 0xFFFFFF00;
 
 class GraphImagePixels : public GraphPixels {
  protected:
-  fs::path dir;
+  TempDir temp;
+  const fs::path dir = temp.path();
   void SetUp() override {
     GraphPixels::SetUp();
     InstallQtImageDecoder().Clear();
-    dir = fs::temp_directory_path() /
-          ("zv_gimg_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
   }
-  void TearDown() override {
-    SetImageDecoder(nullptr);
-    fs::remove_all(dir);
-  }
+  void TearDown() override { SetImageDecoder(nullptr); }
   // w × h, quarters red, green (top) and blue, yellow (bottom).
   std::u16string Quarters(const char* name, int w, int h) {
     QImage q(w, h, QImage::Format_RGB32);

@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 #include "platform/Images.h"
 #include "platform/qt/QtImageDecoder.h"
+#include "support/TempDir.h"
 
 #include <QImage>
 #include <QImageWriter>
@@ -16,14 +17,8 @@ namespace fs = std::filesystem;
 
 class ImageFiles : public ::testing::Test {
  protected:
-  fs::path dir;
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("zv_img_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  test::TempDir temp;
+  const fs::path dir = temp.path();
 
   std::u16string Write(const std::string& name, int w = 3, int h = 2) {
     QImage img(w, h, QImage::Format_RGB32);
