@@ -22,7 +22,6 @@
 #include <QBuffer>
 #include <QImage>
 
-#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -43,25 +42,42 @@ std::vector<uint8_t> PhotoPng() {
   return {bytes.begin(), bytes.end()};
 }
 
-bool Parse(const std::string& s, int64_t& v) {
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  return r.ec == std::errc{} && r.ptr == s.data() + s.size() && v > 0;
+// A whole number above 0 into v; why it is none otherwise.
+std::optional<std::string> Parse(const std::string& s, int64_t& v) {
+  const auto why = zv::tools::WholeNumber(s, v);
+  if (why == zv::tools::kOutOfRange) return why;
+  if (why || v <= 0) return "not a whole number above 0";
+  return std::nullopt;
 }
 
 constexpr const char* kUsage = "usage: zv-gen plan|deep COUNT FILE [SEED]\n";
 
-// What the builder holds per COUNT at its peak, in bytes: the drawing's
-// bytes, their copy as the file is put together and the growth of both
-// (measured: 369 MB resident at plan 1000000; a deep drawing holds far less).
-constexpr uint64_t kHeldPerCount = 400;
+// What the builder holds per COUNT at its peak, in bytes, for each kind: the
+// drawing's bytes, their copy as the file is put together and the growth of
+// both. Measured as the peak resident memory less the tool's base (15 MB):
+// plan 369 MB at COUNT 1000000; deep, whose insertions draw 16382 members
+// each, 0.18 GB at 10^10, 1.52 GB at 10^11 and 14.9 GB at 10^12 (about
+// 0.016 bytes per COUNT, four times the file).
+struct Kind {
+  std::string_view name;
+  double heldPerCount;
+};
+constexpr Kind kKinds[] = {{"plan", 400}, {"deep", 0.02}};
+
+double HeldPerCount(std::string_view kind) {
+  for (const Kind& k : kKinds)
+    if (k.name == kind) return k.heldPerCount;
+  return 0;
+}
 
 // What is wrong with the command line, if anything.
 std::optional<std::string> Wrong(const zv::tools::TCommandLine& line, int64_t& count, int64_t& seed) {
   if (auto wrong = zv::tools::OperandCount(line, 3, 4, "needs a kind, COUNT and FILE")) return wrong;
   const std::vector<std::string>& a = line.operands;
   if (a[0] != "plan" && a[0] != "deep") return "unknown kind " + a[0] + " (plan or deep)";
-  if (!Parse(a[1], count)) return "COUNT " + a[1] + ": not a whole number above 0";
-  if (a.size() == 4 && !Parse(a[3], seed)) return "SEED " + a[3] + ": not a whole number above 0";
+  if (auto why = Parse(a[1], count)) return "COUNT " + a[1] + ": " + *why;
+  if (auto why = a.size() == 4 ? Parse(a[3], seed) : std::nullopt)
+    return "SEED " + a[3] + ": " + *why;
   return std::nullopt;
 }
 
@@ -83,7 +99,8 @@ int Gen(int argc, char** argv) {
     return 2;
   }
   const std::string& file = line.operands[2];
-  if (static_cast<uint64_t>(count) > zv::AvailableMemory() / kHeldPerCount) {
+  if (static_cast<double>(count) * HeldPerCount(line.operands[0]) >
+      static_cast<double>(zv::AvailableMemory())) {
     std::fprintf(stderr, "zv-gen: COUNT %s: too big to hold in memory\n", line.operands[1].c_str());
     return 1;
   }

@@ -27,7 +27,8 @@
 //   3  the picture was written but is incomplete: a read stopped early, or
 //      a carried file was refused for its name (no plain file name) or
 //      could not be written or unpacked (say, TMPDIR full). What is missing
-//      is said on stderr.
+//      is said on stderr, with the system's reason for a file that could
+//      not be written or unpacked.
 // Ended by SIGINT, SIGTERM or SIGHUP (unless started with that signal
 // ignored), it removes its temporary folders and file and ends by that
 // signal; OUT.png is then as it was, or the complete new picture when the
@@ -61,6 +62,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -92,20 +94,28 @@ constexpr const char* kUsage =
     "usage: zv-render A [B] OUT.png [--size WxH] [--color1 NAME] [--color2 NAME]\n"
     "                 [--opacity1 X] [--opacity2 X]\n";
 
-bool ParseInt(std::string_view s, int& v) {
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
-bool ParseSize(std::string_view s, int& w, int& h) {
+// The size WxH into w and h; why it is none otherwise.
+std::optional<std::string> ParseSize(std::string_view s, int& w, int& h) {
   const size_t x = s.find_first_of("xX");
-  return x != std::string_view::npos && ParseInt(s.substr(0, x), w) &&
-         ParseInt(s.substr(x + 1), h) && w > 0 && h > 0 && w <= 20000 && h <= 20000;
+  if (x == std::string_view::npos) return "not a size WxH";
+  const auto ww = zv::tools::WholeNumber(s.substr(0, x), w);
+  const auto hh = zv::tools::WholeNumber(s.substr(x + 1), h);
+  const auto number = [](const std::optional<std::string>& why) {
+    return !why || *why == zv::tools::kOutOfRange;
+  };
+  if (!number(ww) || !number(hh)) return "not a size WxH";
+  if (ww || hh || w < 1 || h < 1 || w > 20000 || h > 20000)
+    return "out of range (each from 1 to 20000)";
+  return std::nullopt;
 }
 
-bool ParseOpacity(std::string_view s, double& o) {
+// An opacity from 0 to 1 into o; why it is none otherwise.
+std::optional<std::string> ParseOpacity(std::string_view s, double& o) {
   const auto r = std::from_chars(s.data(), s.data() + s.size(), o);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size() && o >= 0 && o <= 1;
+  if (r.ec == std::errc::invalid_argument || r.ptr != s.data() + s.size() || std::isnan(o))
+    return "not an opacity from 0 to 1";
+  if (r.ec == std::errc::result_out_of_range || o < 0 || o > 1) return "out of range (from 0 to 1)";
+  return std::nullopt;
 }
 
 // A colour of the window's colour lists, by name in any letter case.
@@ -119,19 +129,16 @@ bool ParseColor(std::string_view s, std::optional<uint32_t>& c) {
 
 // The value v of option a into o; what is wrong with it otherwise.
 std::optional<std::string> ParseOption(std::string_view a, std::string_view v, Options& o) {
-  const std::string given = std::string(a) + " " + std::string(v) + ": ";
-  auto unless = [&](bool ok, const char* why) {
-    return ok ? std::nullopt : std::optional(given + why);
-  };
-  if (a == "--size") return unless(ParseSize(v, o.w, o.h), "not a size WxH (each from 1 to 20000)");
+  std::optional<std::string> why;
+  if (a == "--size") why = ParseSize(v, o.w, o.h);
   for (int n = 0; n < 2; ++n) {
     const std::string digit(1, static_cast<char>('1' + n));
-    if (a == "--color" + digit)
-      return unless(ParseColor(v, o.layers[n].color), "unknown colour (zv-render --help lists the names)");
-    if (a == "--opacity" + digit)
-      return unless(ParseOpacity(v, o.layers[n].opacity), "not an opacity from 0 to 1");
+    if (a == "--color" + digit && !ParseColor(v, o.layers[n].color))
+      why = "unknown colour (zv-render --help lists the names)";
+    if (a == "--opacity" + digit) why = ParseOpacity(v, o.layers[n].opacity);
   }
-  return "unknown option " + std::string(a);
+  if (!why) return std::nullopt;
+  return std::string(a) + " " + std::string(v) + ": " + *why;
 }
 
 // The options and files of the command line; what is wrong otherwise.
@@ -220,30 +227,35 @@ void FitView() {
 }
 
 // One line of stderr for n (> 0) carried files of path left out, why in the
-// singular or plural, the first of them named.
+// singular or plural, the first of them named, with the reason for it where
+// there is one.
 void SayLeftOut(int32_t n, const std::string& path, const char* whyOne, const char* whyMany,
-                const std::u16string& first) {
+                const std::u16string& first, const std::string& reason = {}) {
   if (n <= 0) return;
-  std::fprintf(stderr, "zv-render: %d carried file%s of %s %s (first: %s); drawn without %s\n", n,
-               n == 1 ? "" : "s", path.c_str(), n == 1 ? whyOne : whyMany,
-               zv::ToUtf8(first).c_str(), n == 1 ? "it" : "them");
+  std::fprintf(stderr, "zv-render: %d carried file%s of %s %s (first: %s%s%s); drawn without %s\n",
+               n, n == 1 ? "" : "s", path.c_str(), n == 1 ? whyOne : whyMany,
+               zv::ToUtf8(first).c_str(), reason.empty() ? "" : ": ", reason.c_str(),
+               n == 1 ? "it" : "them");
 }
 
-// Unpacks the carried files of a JWW drawing; false (and said) when one was
-// refused for its name, could not be written or unpacked, or there was no
-// folder to write into.
-bool Unpack(zv::TJwwData& d, const std::string& path) {
+// Unpacks the carried files of a JWW drawing; false (and said, with the
+// system's reason) when one was refused for its name, could not be written
+// or unpacked, or there was no folder to write into (noFolder: why).
+bool Unpack(zv::TJwwData& d, const std::string& path, const std::string& noFolder) {
   d.BindImageExplode();
   const zv::TJwwLoadStatus& load = d.LastLoad;
   int32_t missing = load.unwrittenFiles;
   std::u16string first = load.firstUnwritten;
-  if (!d.BindImageExp)  // refused names are counted by the reader
+  std::string reason = load.unwrittenReason;
+  if (!d.BindImageExp) {  // refused names are counted by the reader
     for (const zv::TBindImageType& e : d.BindImage)
       if (zv::IsSafeBindName(e.Fname) && e.Fsize > 0 && missing++ == 0) first = e.Fname;
+    reason = "no temporary folder: " + noFolder;
+  }
   SayLeftOut(load.unsafeNames, path, "was left out: its name was refused",
              "were left out: their names were refused", load.firstUnsafeName);
   SayLeftOut(missing, path, "could not be written or unpacked", "could not be written or unpacked",
-             first);
+             first, reason);
   return missing == 0 && load.unsafeNames == 0;
 }
 
@@ -313,7 +325,7 @@ bool SetUp(Drawing& d, const std::string& path, zv::TPenSwitches& sw) {
     d.jws.GetMinMaxZahyo();
   }
   if (d.kind != K::Jww) return true;
-  const bool unpacked = Unpack(d.jww, path);
+  const bool unpacked = Unpack(d.jww, path, d.images.failure());
   JwwFileColorSet(*GAtt, d.jww, sw);
   JwwFileLtypeSet(*GAtt, d.jww, sw);
   d.jww.SetGAttLayer();

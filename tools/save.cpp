@@ -6,7 +6,8 @@
 // removed afterwards. Exit status 0 when OUT was written (what it lacks,
 // the format or the writer leaving it out, is counted on stderr); 1 when
 // the read was partial or OUT would lose a carried file (nothing is written
-// then) or the write failed; 2 for a usage error (named: a version the
+// then, also when one goes from the folder before the writer copies it) or
+// the write failed; 2 for a usage error (named: a version the
 // format does not have, say; --help prints the usage and exits 0) or an
 // input that cannot be read (too big to hold in memory, say; a JWW
 // drawing's or JWS part's header is checked before the rest is held). A
@@ -30,8 +31,8 @@
 #include "platform/SafeFile.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -52,6 +53,7 @@ struct Job {
   std::string in, out;             // the names given
   std::optional<int32_t> version;  // the version asked for
   std::u16string folder;           // for carried files, ending in "/"; "" when none could be made
+  std::string noFolder;            // why none could be made
 };
 
 // Why a write failed: the writer's message and the system's reason.
@@ -67,25 +69,41 @@ bool HoldsFile(const zv::TBindImageType& e) { return !e.Fname.empty() && e.Fsize
 // Why the write at version 700 would not carry a file that the
 // input carried and an image text names, for the first such file; "" when
 // every one of them is in the folder as it was read.
-std::string CarriedLoss(zv::TJwwData& d) {
+std::string CarriedLoss(zv::TJwwData& d, const Job& job) {
   d.SelectBindImages();
   const auto& list = d.BindImage;
+  const zv::TJwwLoadStatus& load = d.LastLoad;
   for (auto e = list.begin(); e != list.end(); ++e) {
     if (!e->exf || !HoldsFile(*e)) continue;
     const std::string name = "carried file " + zv::ToUtf8(e->Fname);
     if (!zv::IsSafeBindName(e->Fname)) return name + " left out: its name is no plain file name";
     if (d.BindImageFolder.empty())
-      return name + " could not be extracted: no temporary folder could be made";
+      return name + " could not be extracted: no temporary folder could be made (" + job.noFolder +
+             ")";
     const auto same = [&](const zv::TBindImageType& o) { return o.Fname == e->Fname && HoldsFile(o); };
     if (std::any_of(e + 1, list.end(), same))
       return name + " is stored twice: only the last copy could be written";
     std::error_code ec;
     const auto path = zv::ToPath(d.BindImageFolder + e->Fname);
-    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec)) ||
-        std::filesystem::file_size(path, ec) != static_cast<uintmax_t>(e->Fsize))
-      return name + " could not be extracted into the temporary folder";
+    const bool file = std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec));
+    if (file && std::filesystem::file_size(path, ec) == static_cast<uintmax_t>(e->Fsize)) continue;
+    // The reader's reason where it failed on this file, else what is found.
+    const std::string why = load.unwrittenFiles > 0 && load.firstUnwritten == e->Fname
+                                ? load.unwrittenReason
+                            : ec   ? ec.message()
+                            : file ? "its size changed"
+                                   : "it is no plain file";
+    return name + " could not be extracted into the temporary folder (" + why + ")";
   }
   return {};
+}
+
+// Test seam: the carried file that the environment variable
+// "ZV_TEST_CARRIED_GONE" names is removed from the folder after the check,
+// as when the temporary folder is cleaned under a running zv-save.
+void RemoveCarriedForTest(const std::u16string& folder) {
+  const char* name = std::getenv("ZV_TEST_CARRIED_GONE");
+  if (name && *name && !folder.empty()) zv::DeleteFile(folder + zv::FromNativeName(name));
 }
 
 std::string Count(int32_t n, const std::string& what) {
@@ -135,17 +153,22 @@ Outcome Save(const Job& job) {
     return {1, "the read was partial (" + d.LastLoad.message + "); nothing written"};
   }
   const int32_t ver = job.version.value_or(d.Enthd.jwVer);
+  int32_t held = 0, unnamed = 0;  // carried files, and those no image text names (at 700)
   if constexpr (std::is_same_v<Doc, zv::TJwwData>) {
-    if (ver == 700)  // the one version that carries files
-      if (std::string loss = CarriedLoss(d); !loss.empty()) return {1, loss + "; nothing written"};
+    if (ver == 700) {  // the one version that carries files
+      if (std::string loss = CarriedLoss(d, job); !loss.empty())
+        return {1, loss + "; nothing written"};
+      // A chosen file the folder no longer holds fails the write.
+      d.BindImageMustWrite = true;
+      RemoveCarriedForTest(d.BindImageFolder);
+    }
+    for (const zv::TBindImageType& e : d.BindImage) {
+      held += HoldsFile(e);
+      unnamed += HoldsFile(e) && !e.exf;
+    }
   }
   zv::tools::Doing("writing " + job.out, 1);
   if (!d.FileOut(zv::FromNativeName(job.out), ver)) return WriteFailed(job, d.LastSave.message);
-  int32_t held = 0, unnamed = 0;
-  for (const zv::TBindImageType& e : d.BindImage) {
-    held += HoldsFile(e);
-    unnamed += HoldsFile(e) && !e.exf;
-  }
   NoteLeftOut(ver, ver < 700 ? held : 0, ver < 700 ? 0 : unnamed, d.LastSave.unreachedDefs);
   return {};
 }
@@ -181,11 +204,6 @@ Outcome (*SaverOf(FileFormat format))(const Job&) {
   return nullptr;
 }
 
-bool ParseVersion(std::string_view s, int32_t& v) {
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  return r.ec == std::errc{} && r.ptr == s.data() + s.size();
-}
-
 constexpr const char* kUsage = "usage: zv-save IN OUT [--version V]";
 
 int Fail(const Outcome& o) {
@@ -200,7 +218,7 @@ std::optional<std::string> ParseArgs(int argc, char** argv, zv::tools::TCommandL
   if (auto wrong = zv::tools::ParseCommandLine(argc, argv, kValued, line)) return wrong;
   for (const auto& [name, value] : line.options) {
     int32_t v = 0;
-    if (!ParseVersion(value, v)) return "--version " + value + ": not a number";
+    if (auto why = zv::tools::WholeNumber(value, v)) return "--version " + value + ": " + *why;
     version = v;
   }
   if (line.help) return std::nullopt;
@@ -233,6 +251,7 @@ int Save(int argc, char** argv) {
   const zv::tools::TempFolder folder("zv-save");
   job.data = std::move(input.bytes);
   job.folder = folder.folder();
+  job.noFolder = folder.failure();
   const Outcome o = save(job);
   return o.code == 0 ? 0 : Fail(o);
 }

@@ -13,9 +13,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <string>
 
 namespace zv {
 
@@ -23,11 +26,13 @@ namespace {
 
 // A file created afresh (an existing file of that name is replaced, a
 // symbolic link is never followed); removed again unless closed cleanly.
+// The system's reason of its first failure is kept.
 class NewFile {
  public:
   explicit NewFile(std::u16string_view path) : path_(ToPath(path)) {
     ::unlink(path_.c_str());
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0) err_ = errno;
   }
   ~NewFile() {
     if (fd_ >= 0) {
@@ -41,7 +46,8 @@ class NewFile {
   bool Write(std::span<const uint8_t> b) {
     while (fd_ >= 0 && !b.empty()) {
       const ssize_t n = ::write(fd_, b.data(), b.size());
-      if (n <= 0) return false;
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return Failed(n < 0 ? errno : EIO);
       b = b.subspan(static_cast<size_t>(n));
     }
     return fd_ >= 0;
@@ -50,18 +56,30 @@ class NewFile {
     if (fd_ < 0) return false;
     const int r = ::close(fd_);
     fd_ = -1;
-    if (r != 0) ::unlink(path_.c_str());
+    if (r != 0) {
+      Failed(errno);
+      ::unlink(path_.c_str());
+    }
     return r == 0;
   }
+  // The system's reason of the first failure; "" when there was none.
+  std::string Failure() const { return err_ ? std::strerror(err_) : ""; }
 
  private:
+  bool Failed(int err) {
+    if (!err_) err_ = err;
+    return false;
+  }
+
   std::filesystem::path path_;
   int fd_ = -1;
+  int err_ = 0;
 };
 
-bool WriteWholeFile(std::u16string_view path, std::span<const uint8_t> data) {
+// The system's reason when the file could not be written whole; "" when it was.
+std::string WriteWholeFile(std::u16string_view path, std::span<const uint8_t> data) {
   NewFile f(path);
-  return f.Write(data) && f.Close();
+  return f.Write(data) && f.Close() ? std::string() : f.Failure();
 }
 
 bool IsCompressed(std::u16string_view name) {
@@ -111,12 +129,16 @@ void TJwwObjectStore::ReadBindImages(ByteCursor& c) {
       if (LastLoad.unsafeNames++ == 0) LastLoad.firstUnsafeName = e.Fname;
       continue;
     }
-    if (BindImageExp && !WriteWholeFile(BindImageFolder + e.Fname, content)) NoteUnwritten(e.Fname);
+    if (!BindImageExp) continue;
+    if (std::string why = WriteWholeFile(BindImageFolder + e.Fname, content); !why.empty())
+      NoteUnwritten(e.Fname, why);
   }
 }
 
-void TJwwObjectStore::NoteUnwritten(const std::u16string& name) {
-  if (LastLoad.unwrittenFiles++ == 0) LastLoad.firstUnwritten = name;
+void TJwwObjectStore::NoteUnwritten(const std::u16string& name, const std::string& why) {
+  if (LastLoad.unwrittenFiles++ > 0) return;
+  LastLoad.firstUnwritten = name;
+  LastLoad.unwrittenReason = why;
 }
 
 void TJwwObjectStore::BindImageInit() {
@@ -138,7 +160,11 @@ bool TJwwObjectStore::BindImageExplode() {
     if (!Gunzip(packed, Limits.maxUnpackedBytes, info, [&](auto b) { return out.Write(b); }) ||
         !out.Close()) {
       ok = false;
-      NoteUnwritten(e.Fname);
+      const std::string why = out.Failure();
+      NoteUnwritten(e.Fname, !why.empty() ? why
+                                          : "damaged, or larger than " +
+                                                std::to_string(Limits.maxUnpackedBytes >> 20) +
+                                                " MiB unpacked");
       continue;
     }
     std::u16string final = BindImageFolder + plain;
@@ -179,7 +205,7 @@ bool TJwwObjectStore::BindImagePack() {
     if (!ReadFileBytes(stored, data)) continue;
     const int64_t t = FileModTime(stored).value_or(0);
     const uint32_t mtime = t > 0 && t <= UINT32_MAX ? static_cast<uint32_t>(t) : 0;
-    if (!Gzip(data, mtime, packed) || !WriteWholeFile(stored + u".gz", packed)) {
+    if (!Gzip(data, mtime, packed) || !WriteWholeFile(stored + u".gz", packed).empty()) {
       ok = false;
       continue;
     }

@@ -44,6 +44,7 @@ struct TJwwLoadStatus {
   std::u16string firstUnsafeName;  // the name of the first of them
   int32_t unwrittenFiles = 0;   // carried files that could not be written or unpacked
   std::u16string firstUnwritten;  // the name of the first of them
+  std::string unwrittenReason;    // why the first of them was not (the system's reason)
   int32_t cyclesLeftOut = 0;    // insertions of a definition on its own path
   bool treeTruncated = false;   // the block tree hit a limit
   bool outOfMemory = false;     // memory ran out, or the file was too big to hold: no damage
@@ -133,8 +134,8 @@ class TJwwObjectStore {
   // Reads the carried-file section, writing the files when BindImageExp is
   // set; a name that is no plain file name is counted either way.
   void ReadBindImages(ByteCursor& c);
-  // Counts a carried file that could not be written or unpacked.
-  void NoteUnwritten(const std::u16string& name);
+  // Counts a carried file that could not be written or unpacked, and why.
+  void NoteUnwritten(const std::u16string& name, const std::string& why);
 
   // --- Writing the object stream ---
   // One attribute block for object kind `kind` (1 to 7, 8 a definition) in
@@ -290,6 +291,10 @@ class TJwwData : public TJwwObjectStore {
   // began filling them since the last reset (else they hold zeros only).
   bool TablesReady = false;
   int32_t FileOutOpt = 0;
+  // Whether a carried file that FileOut chooses, that holds bytes (Fsize
+  // above 0) and that the image folder does not hold fails the write rather
+  // than being left out (the default).
+  bool BindImageMustWrite = false;
 
   TJwwData();           // Create
   virtual ~TJwwData();  // Destroy
@@ -334,7 +339,7 @@ class TJwwData : public TJwwObjectStore {
   // whose name begins with the text's name, letter case aside); none when
   // both extraction switches are off. From 700 on FileOut writes those of
   // them that the image folder holds; one that it holds but cannot read
-  // fails the write.
+  // fails the write, and so does one it lacks under BindImageMustWrite.
   void SelectBindImages();
   // Writer option bits 0 to 15 (1: image paths reduced to their file name,
   // 8: "%temp%" stripped from image texts); anything else sets 0.

@@ -33,14 +33,14 @@ using jwwwrite::TWriteError;
 // file is open at a time whatever their number.
 class CarriedFile {
  public:
-  // False when no file of that name exists (it is then not carried); throws
-  // when one exists but cannot be read as a regular file whose size a
-  // counted entry can state.
-  bool Measure(const std::u16string& folder, const std::u16string& name) {
+  // False when no file of that name exists (it is then not carried), unless
+  // it must be there; throws when one exists (or must) but cannot be read as
+  // a regular file whose size a counted entry can state.
+  bool Measure(const std::u16string& folder, const std::u16string& name, bool must) {
     path_ = ToPath(folder + name);
     name_ = ToUtf8(name);
     const Fd f(path_);
-    if (f.err == ENOENT || f.err == ENOTDIR) return false;
+    if (!must && (f.err == ENOENT || f.err == ENOTDIR)) return false;
     size_ = f.Size(name_);
     return true;
   }
@@ -179,7 +179,8 @@ void TJwwData::WriteBindImages(TJwwOutput& out) {
     CarriedFile f;
     // A name that is not one plain component is never read from outside the
     // folder, and without a folder nothing is read at all.
-    b.exf = !BindImageFolder.empty() && IsSafeBindName(b.Fname) && f.Measure(BindImageFolder, b.Fname);
+    b.exf = !BindImageFolder.empty() && IsSafeBindName(b.Fname) &&
+            f.Measure(BindImageFolder, b.Fname, BindImageMustWrite && b.Fsize > 0);
     if (b.exf) files.push_back(std::move(f));
   }
   out.i32(static_cast<int32_t>(files.size()));

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdint>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -257,14 +258,18 @@ std::optional<uint64_t> NumberIn(const fs::path& path) {
 }
 
 // The files of a group's memory limit, its use, and its statistics with the
-// inactive file cache (whole subtree first where the hierarchy says both).
+// file cache the kernel can reclaim, as MemAvailable counts it: the active
+// and the inactive list (the whole subtree's first where the hierarchy says
+// both).
 struct GroupFiles {
   const char *limit, *used, *stat;
-  std::string_view cache[2];
+  std::string_view cache[2][2];  // the first pair of keys the statistics hold
 };
-constexpr GroupFiles kV2{"memory.max", "memory.current", "memory.stat", {"inactive_file", {}}};
+constexpr GroupFiles kV2{"memory.max", "memory.current", "memory.stat",
+                         {{"active_file", "inactive_file"}, {}}};
 constexpr GroupFiles kV1{"memory.limit_in_bytes", "memory.usage_in_bytes", "memory.stat",
-                         {"total_inactive_file", "inactive_file"}};
+                         {{"total_active_file", "total_inactive_file"},
+                          {"active_file", "inactive_file"}}};
 
 // v1 writes "no limit" as the largest number of pages a counter takes.
 constexpr uint64_t kNoLimit = uint64_t{1} << 62;
@@ -277,11 +282,15 @@ uint64_t GroupRoom(const fs::path& dir, const GroupFiles& f) {
   if (!limit || !used || *limit >= kNoLimit) return UINT64_MAX;
   uint64_t cache = 0;
   if (const auto stat = SystemText(dir / f.stat))
-    for (std::string_view key : f.cache)
-      if (const auto v = key.empty() ? std::nullopt : StatNumber(*stat, key)) {
-        cache = *v;
-        break;
-      }
+    for (const auto& keys : f.cache) {
+      bool found = false;
+      for (std::string_view key : keys)
+        if (const auto v = key.empty() ? std::nullopt : StatNumber(*stat, key)) {
+          cache += *v;
+          found = true;
+        }
+      if (found) break;
+    }
   return *limit - std::min(*limit, *used - std::min(*used, cache));
 }
 
@@ -485,6 +494,20 @@ bool ReadFailedForMemory() { return lastReadWantedMemory; }
 bool FileExists(std::u16string_view path) {
   std::error_code ec;
   return fs::is_regular_file(ToPath(path), ec);
+}
+
+fs::path TempRoot() {
+  const char* tmp = std::getenv("TMPDIR");
+  struct stat st {};
+  if (tmp && *tmp && ::stat(tmp, &st) == 0 && S_ISDIR(st.st_mode) &&
+      ::access(tmp, W_OK | X_OK) == 0)
+    return tmp;
+  return "/tmp";
+}
+
+fs::path MakeTempFolder(std::string_view prefix) {
+  std::string t = (TempRoot() / (std::string(prefix) + "XXXXXX")).native();
+  return ::mkdtemp(t.data()) ? fs::path(t) : fs::path();
 }
 
 bool DirectoryExists(std::u16string_view path) {

@@ -84,6 +84,14 @@ bool ReadFailedForMemory();
 bool FileExists(std::u16string_view path);
 bool DirectoryExists(std::u16string_view path);
 bool DeleteFile(std::u16string_view path);
+// The folder for temporary files: the one TMPDIR names where it is a folder
+// one may make files in, else /tmp. No other variable (TMP, TEMP, TEMPDIR)
+// counts.
+std::filesystem::path TempRoot();
+// A fresh folder of mode 0700 in TempRoot(), named prefix and six
+// characters of its own; the empty path, with errno set, when none could be
+// made.
+std::filesystem::path MakeTempFolder(std::string_view prefix);
 // Modification time in whole seconds since the epoch.
 std::optional<int64_t> FileModTime(std::u16string_view path);
 // Current time in whole seconds since the epoch.

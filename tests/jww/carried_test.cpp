@@ -3,13 +3,18 @@
 #include "jww/JwwUnit.h"
 
 #include "platform/Files.h"
+#include "platform/SafeFile.h"
 #include "support/JwwBuilder.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <optional>
+
+#include <sys/resource.h>
 
 namespace zv {
 namespace {
@@ -129,7 +134,52 @@ TEST(JwwCarried, UnwritableFolderStillReadsTheDrawing) {
   d.BindImageExp = true;
   EXPECT_TRUE(d.ReadFromMemory(CarriedDrawing().build()));
   EXPECT_EQ(d.LastLoad.unwrittenFiles, 2);
+  EXPECT_EQ(d.LastLoad.firstUnwritten, u"a.png");
+  EXPECT_EQ(d.LastLoad.unwrittenReason, std::strerror(ENOENT));
   EXPECT_EQ(d.BindImageN, 7);
+}
+
+// A file that cannot be written whole, whether the reader writes it or
+// unpacks it, is counted with the system's reason (here the file-size
+// limit); its partial output is removed.
+TEST(JwwCarried, FailedWritesKeepTheSystemsReason) {
+  FailWritesPastLimits();
+  rlimit was{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+  const rlimit low{4000, was.rlim_max};
+  struct Case {
+    const char* what;
+    std::u16string name;
+    std::vector<uint8_t> content;
+    bool limitedRead;  // the limit already holds while the reader writes the file
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {"written by the reader", u"big.png", Data(5000, 2), true, {}},
+      {"unpacked", u"small.bmp.gz", test::GzipBytes(Data(30000, 1)), false, {"small.bmp.gz"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    JwwBuilder b(700);
+    b.carried(c.name, c.content);
+    TJwwData d;
+    d.BindImageFolder = dir.folder();
+    d.BindImageExp = true;
+    if (c.limitedRead) {
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+    }
+    const bool read = d.ReadFromMemory(b.build());
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+    const bool unpacked = d.BindImageExplode();
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    EXPECT_TRUE(read) << d.LastLoad.message;
+    EXPECT_EQ(unpacked, c.limitedRead);  // nothing to unpack after a failed write
+    EXPECT_EQ(d.LastLoad.unwrittenFiles, 1);
+    EXPECT_EQ(d.LastLoad.firstUnwritten, c.name);
+    EXPECT_EQ(d.LastLoad.unwrittenReason, std::strerror(EFBIG));
+    EXPECT_EQ(Listing(dir.path()), c.left);
+  }
 }
 
 // Refused names are counted once per entry, with the first of them, whether
@@ -220,6 +270,7 @@ TEST_F(JwwCarriedFolder, UnpackStopsAtTheOutputLimit) {
   d.Limits.maxUnpackedBytes = 1 << 20;
   EXPECT_FALSE(d.BindImageExplode());
   EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"bomb.bmp.gz"}));
+  EXPECT_EQ(d.LastLoad.unwrittenReason, "damaged, or larger than 1 MiB unpacked");
 }
 
 TEST_F(JwwCarriedFolder, UnsafeNamesAreNeverTouched) {

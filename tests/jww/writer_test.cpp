@@ -674,6 +674,20 @@ TEST_F(JwwWriter, FailuresLeaveTheTargetAsItWas) {
                    std::string("Cannot open carried file: link.png (") + std::strerror(ELOOP) + ")"});
   cases.push_back({"carried file that is a pipe", carried(images.folder(), u"pipe.png"),
                    "Carried file is no regular file of at most 2 GiB: pipe.png"});
+  // One the drawing held bytes for and the folder lacks, where every chosen
+  // file must be written: the file or its whole folder gone.
+  auto mustWrite = [&](std::u16string folder) {
+    return [set = carried(folder, u"gone.png")](TJwwData& d, TFileFaults& f, int32_t& v) {
+      set(d, f, v);
+      d.BindImage[0].Fsize = 5;
+      d.BindImageMustWrite = true;
+    };
+  };
+  const std::string gone =
+      std::string("Cannot open carried file: gone.png (") + std::strerror(ENOENT) + ")";
+  cases.push_back({"carried file that must be written, gone", mustWrite(images.folder()), gone});
+  cases.push_back({"carried file that must be written, its folder gone",
+                   mustWrite(images.folder() + u"gone/"), gone});
   const std::u16string sys = u"/sys/kernel/mm/transparent_hugepage/";
   if (fs::exists(ToPath(sys + u"enabled"))) {
     cases.push_back({"carried file shorter than its size", carried(sys, u"enabled"),

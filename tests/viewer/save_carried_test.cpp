@@ -109,7 +109,9 @@ void SaveCarriedTest::refusesWhatWouldBeLostAndNamesWhatTheFormatLeavesOut() {
   } table[] = {
       {"extraction fails under a file-size limit", [&] { return Carrying({photo}, 200000); },
        "-f 100", {}, 1,
-       "carried file photo.png could not be extracted into the temporary folder" + refused, -1},
+       "carried file photo.png could not be extracted into the temporary folder (" +
+           QByteArray(std::strerror(EFBIG)) + ")" + refused,
+       -1},
       {"a name left out as unsafe", [] { return Carrying({u"../photo.png"}, 10); },
        "-f unlimited", {}, 1,
        "carried file ../photo.png left out: its name is no plain file name" + refused, -1},

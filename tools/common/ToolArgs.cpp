@@ -17,29 +17,46 @@ std::optional<std::string> ParseCommandLine(int argc, char** argv,
                                             std::span<const std::string_view> valued,
                                             TCommandLine& out) {
   out = {};
-  const auto end = std::find(argv + 1, argv + argc, std::string_view("--"));
-  // --help wins over anything wrong beside it.
-  out.help = std::any_of(argv + 1, end, [](const char* a) { return IsHelp(a); });
-  if (out.help) return std::nullopt;
+  std::optional<std::string> wrong;  // the first thing wrong
+  const auto note = [&](std::string why) {
+    if (!wrong) wrong = std::move(why);
+  };
+  char** const end = argv + argc;
   for (char** at = argv + 1; at != end; ++at) {
     const std::string_view a = *at;
+    if (a == "--") {
+      out.operands.insert(out.operands.end(), at + 1, end);
+      break;
+    }
     if (!IsOption(a)) {
       out.operands.emplace_back(a);
       continue;
     }
     const size_t eq = a.find('=');
-    const std::string_view name = a.substr(0, eq);
-    if (std::find(valued.begin(), valued.end(), name) == valued.end())
-      return "unknown option " + std::string(name);
-    if (eq != std::string_view::npos)
-      out.options.emplace_back(name, a.substr(eq + 1));
-    else if (at + 1 != end)
-      out.options.emplace_back(name, *++at);
+    const std::string name(a.substr(0, eq));
+    if (IsHelp(name)) {
+      if (eq == std::string_view::npos)
+        out.help = true;
+      else
+        note(name + " takes no value");
+      continue;
+    }
+    if (std::find(valued.begin(), valued.end(), name) == valued.end()) {
+      note("unknown option " + name);
+      continue;
+    }
+    if (eq == std::string_view::npos && at + 1 == end) {
+      note(name + " needs a value");
+      continue;
+    }
+    const std::string_view value = eq != std::string_view::npos ? a.substr(eq + 1) : *++at;
+    if (value.empty())
+      note(name + ": empty value");
     else
-      return std::string(name) + " needs a value";
+      out.options.emplace_back(name, value);
   }
-  if (end != argv + argc) out.operands.insert(out.operands.end(), end + 1, argv + argc);
-  return std::nullopt;
+  if (out.help) return std::nullopt;  // help wins over anything wrong beside it
+  return wrong;
 }
 
 std::optional<std::string> OperandCount(const TCommandLine& line, size_t least, size_t most,

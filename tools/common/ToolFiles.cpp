@@ -7,7 +7,8 @@
 #include "platform/TempCleanup.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace zv::tools {
@@ -54,13 +55,10 @@ TInput ReadInput(std::u16string_view path) {
 }
 
 TempFolder::TempFolder(std::string_view tool) {
-  std::error_code ec;
-  const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
-  if (ec) return;
-  std::string t = (tmp / (std::string(tool) + "-XXXXXX")).native();
   slot_ = MakeTemp(  // a tool ended from here on removes it
       [&] {
-        if (::mkdtemp(t.data())) path_ = t;
+        path_ = MakeTempFolder(std::string(tool) + "-");
+        if (path_.empty()) failure_ = std::strerror(errno);
         return path_.native();
       },
       true);

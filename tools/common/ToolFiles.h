@@ -53,8 +53,8 @@ bool HeaderReads(std::span<const uint8_t> bytes) {
   return probe.FileHeaderInSub(c);
 }
 
-// A fresh folder under the system's temporary folder, removed with what it
-// holds when the object goes, or when a signal ends the tool.
+// A fresh folder in the temporary folder (TempRoot: TMPDIR or /tmp), removed
+// with what it holds when the object goes, or when a signal ends the tool.
 class TempFolder {
  public:
   explicit TempFolder(std::string_view tool);
@@ -64,9 +64,12 @@ class TempFolder {
   // As the documents take it: ending in "/"; empty when none could be made.
   std::u16string folder() const;
   const std::filesystem::path& path() const { return path_; }
+  // Why none could be made (the system's reason); "" when one was.
+  const std::string& failure() const { return failure_; }
 
  private:
   std::filesystem::path path_;
+  std::string failure_;
   int slot_ = -1;  // registered for removal when the tool is ended
 };
 
