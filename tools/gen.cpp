@@ -9,8 +9,7 @@
 // SEED gives another revision of the same plan grid. Exit status 0 written,
 // 1 the write failed or COUNT is too big to hold in memory (FILE as it
 // was), 2 bad usage (named; --help prints the usage and exits 0). Ended by
-// SIGINT, SIGTERM or SIGHUP (unless started with that signal ignored), it
-// removes its temporary file; FILE is then as it was, or the complete new
+// a signal (platform/TempCleanup.h), it removes its temporary file; FILE is then as it was, or the complete new
 // drawing when the signal came after it was in place. The command line,
 // low memory and failed output as every tool (common/ToolRun.h).
 #include "common/ToolArgs.h"
@@ -104,6 +103,9 @@ int Gen(int argc, char** argv) {
     std::fprintf(stderr, "zv-gen: COUNT %s: too big to hold in memory\n", line.operands[1].c_str());
     return 1;
   }
+  // Open at once at most (measured): Qt's image plug-ins looked at while the
+  // photo is made, FILE's temporary file and its folder.
+  if (!zv::tools::HasDescriptors(3)) return 1;
   zv::tools::Doing("building the drawing", 1);
   zv::test::JwwBuilder b(zv::test::kPlanVersion);
   if (line.operands[0] == "plan")

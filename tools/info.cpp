@@ -159,6 +159,7 @@ int Info(int argc, char** argv) {
     return 2;
   }
   const std::string& path = line.operands[0];
+  if (!zv::tools::HasDescriptors(1)) return 1;  // the file read (measured)
   zv::tools::Doing("reading " + path, 1);
   bool ok = false;
   const std::string out = Describe(zv::tools::ReadInput(zv::FromNativeName(path)), ok);

@@ -17,8 +17,10 @@
 //   0  the picture was written, complete;
 //   1  a drawing or the picture could not be handled (an input that
 //      cannot be read, with the system's reason, or of which nothing reads,
-//      not even its header; a write that failed; an OUT.png that cannot be
-//      reached): OUT.png is then as it was;
+//      not even its header; a picture too big to hold in memory, memory
+//      that ran out, too few descriptors or no thread to draw with; a write
+//      that failed; an OUT.png that cannot be reached): OUT.png is then as
+//      it was;
 //   2  a usage error (named on stderr; --help prints the usage and the
 //      colour names and exits 0), or an OUT.png that may not be replaced:
 //      an existing file that is not a PNG picture (an empty file may be
@@ -29,14 +31,16 @@
 //      could not be written or unpacked (say, TMPDIR full). What is missing
 //      is said on stderr, with the system's reason for a file that could
 //      not be written or unpacked.
-// Ended by SIGINT, SIGTERM or SIGHUP (unless started with that signal
-// ignored), it removes its temporary folders and file and ends by that
-// signal; OUT.png is then as it was, or the complete new picture when the
-// signal came after it was in place. Where XDG_RUNTIME_DIR is unset, Qt is
-// given a runtime folder of its own for the run. The command line, low
-// memory and failed output as every tool (common/ToolRun.h).
+// Ended by a signal (platform/TempCleanup.h), it removes its temporary
+// folders and file and ends by that signal; OUT.png is then as it was, or
+// the complete new picture when the signal came after it was in place. Qt
+// is started as common/ToolQt.h says (the program's name alone for its
+// command line, a runtime folder of its own where XDG_RUNTIME_DIR is
+// unset). The command line, low memory and failed output as every tool
+// (common/ToolRun.h).
 #include "common/ToolArgs.h"
 #include "common/ToolFiles.h"
+#include "common/ToolQt.h"
 #include "common/ToolRun.h"
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
@@ -47,6 +51,7 @@
 #include "kernel/UnitVal.h"
 #include "platform/Files.h"
 #include "platform/Locale.h"
+#include "platform/MemoryRoom.h"
 #include "platform/SafeFile.h"
 #include "platform/TempCleanup.h"
 #include "platform/qt/QtImageDecoder.h"
@@ -55,7 +60,6 @@
 #include "viewer/PenConvert.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QImage>
 #include <QLocale>
 
@@ -69,8 +73,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include <pthread.h>
 #include <sys/stat.h>
 
 namespace {
@@ -370,6 +376,58 @@ bool WritePicture(const QImage& picture, const std::string& out) {
   return false;
 }
 
+// What drawing the picture holds at its peak beyond what is held once the
+// drawings are read: the two layer images and the picture composed of them
+// (then the picture and its PNG, no more), and the reserve the libraries
+// draw with. The display lists and decoded images ask for their room as
+// they grow. Under an address-space limit each drawing thread takes its
+// stack too: as many threads draw as fit beside that. nullopt (said) when
+// the images do not fit.
+std::optional<unsigned> ThreadsThatFit(int w, int h) {
+  using namespace zv;
+  const uint64_t room = AvailableMemory();
+  const uint64_t need = 3 * uint64_t(w) * uint64_t(h) * 4 + kLibraryReserve;
+  if (room < need) {
+    std::fprintf(stderr, "zv-render: the picture (%dx%d) is too big to hold in memory\n", w, h);
+    return std::nullopt;
+  }
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency()) - 1;
+  if (AddressSpaceLimit() == UINT64_MAX) return threads;
+  size_t stack = size_t(8) << 20;
+  pthread_attr_t attr;
+  if (::pthread_getattr_default_np(&attr) == 0) {
+    ::pthread_attr_getstacksize(&attr, &stack);
+    ::pthread_attr_destroy(&attr);
+  }
+  return static_cast<unsigned>(std::min<uint64_t>(threads, (room - need) / std::max<size_t>(stack, 1)));
+}
+
+// Draws, composes and writes the picture. Memory that runs out ends the
+// tool at once, wherever it is found (see DrawingFailed).
+int DrawAndWrite(const Options& o, Drawing (&drawings)[2]) {
+  using namespace zv;
+  tools::Doing("drawing", 1);
+  try {
+    std::unique_ptr<TLayerImage> images[2];
+    for (int n = 0; n < 2; ++n) {
+      images[n] = std::make_unique<TLayerImage>(ViewW, ViewH, true);
+      drawings[n].Draw(*images[n], o.layers[n].color);
+    }
+    FinishLayers(*images[0], *images[1]);
+    QImage picture = ComposeLayers(images[0]->Image(), o.layers[0].opacity, images[1]->Image(),
+                                   o.layers[1].opacity);
+    for (auto& image : images) image.reset();
+    tools::Doing("writing " + o.out, 1);
+    NeedRoom(uint64_t(picture.width()) * uint64_t(picture.height()) * 4);  // the PNG at most
+    return WritePicture(picture, o.out) ? 0 : 1;
+  } catch (const std::bad_alloc&) {
+    tools::EndOutOfMemory();
+  } catch (...) {
+    DrawingFailed(std::current_exception());
+    throw;
+  }
+}
+
 int Render(const Options& o) {
   using namespace zv;
   InitSharedStateStartValues(o.w, o.h);
@@ -395,27 +453,11 @@ int Render(const Options& o) {
     complete = complete && loaded == Loaded::Complete;
     if (n == 0) FitView();  // drawing 2 goes into drawing 1's view
   }
-  tools::Doing("drawing", 1);
-  std::unique_ptr<TLayerImage> images[2];
-  for (int n = 0; n < 2; ++n) {
-    images[n] = std::make_unique<TLayerImage>(ViewW, ViewH, true);
-    drawings[n].Draw(*images[n], o.layers[n].color);
-  }
-  try {
-    FinishLayers(*images[0], *images[1]);
-  } catch (const std::bad_alloc&) {
-    return tools::OutOfMemory();
-  } catch (...) {
-    std::fprintf(stderr, "zv-render: the drawing stopped: %s\n",
-                 FailureText(std::current_exception()).c_str());
-    return 1;
-  }
-  tools::Doing("writing " + o.out, 1);
-  return WritePicture(ComposeLayers(images[0]->Image(), o.layers[0].opacity, images[1]->Image(),
-                                    o.layers[1].opacity),
-                      o.out)
-             ? (complete ? 0 : kIncomplete)
-             : 1;
+  const std::optional<unsigned> threads = ThreadsThatFit(int(ViewW), int(ViewH));
+  if (!threads) return 1;
+  SetLayerPoolThreads(*threads);
+  const int written = DrawAndWrite(o, drawings);
+  return written != 0 ? written : complete ? 0 : kIncomplete;
 }
 
 // Whether an existing OUT is a PNG picture (an empty file counts as one).
@@ -453,19 +495,6 @@ std::optional<int> OutRefused(const Options& o) {
   return 2;
 }
 
-// Qt wants a runtime folder of the user's; where the session gives none
-// (cron, a plain ssh login), one of ours, removed at the end. It is made
-// and handed to Qt with no signal taken in between, so that Qt never makes
-// it again once the signal has removed it.
-void StartQt(std::optional<QGuiApplication>& app, std::optional<zv::tools::TempFolder>& runtime,
-             int& argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  const zv::TTempsHeld held;
-  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && !runtime.emplace("zv-render-run").path().empty())
-    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime->path().native()));
-  app.emplace(argc, argv);
-}
-
 int RenderTool(int argc, char** argv) {
   constexpr std::string_view kValued[] = {"--size", "--color1", "--color2", "--opacity1",
                                           "--opacity2"};
@@ -482,12 +511,13 @@ int RenderTool(int argc, char** argv) {
     return 2;
   }
   if (const std::optional<int> refused = OutRefused(o)) return *refused;
-  std::optional<zv::tools::TempFolder> runtime;
-  std::optional<QGuiApplication> app;
-  StartQt(app, runtime, argc, argv);
+  zv::tools::TQtRun qt;
+  if (!zv::tools::StartQt(qt)) return 1;
   zv::SetDecimalSeparator(QLocale().decimalPoint().toStdU16String());
   zv::InstallQtImageDecoder();
-  return Render(o);
+  const int status = Render(o);
+  if (!qt.whole) zv::tools::ExitNow(status);
+  return status;
 }
 
 }  // namespace

@@ -13,9 +13,8 @@
 // drawing's or JWS part's header is checked before the rest is held). A
 // failure prints one line on stderr with the reason. IN and OUT name files
 // byte for byte; a write past the file-size limit fails like any other,
-// leaving OUT as it was. Ended by SIGINT, SIGTERM or SIGHUP (unless started
-// with that signal ignored), it removes its temporary file and folder and
-// ends by that signal; OUT is then as it was, or the complete new file when
+// leaving OUT as it was. Ended by a signal (platform/TempCleanup.h), it
+// removes its temporary file and folder and ends by that signal; OUT is then as it was, or the complete new file when
 // the signal came after it was in place. Without a temporary folder a
 // drawing that carries files it must keep is not written (exit 1). The
 // command line, low memory and failed output as every tool
@@ -242,6 +241,9 @@ int Save(int argc, char** argv) {
   zv::JWW_def_init();
   job.in = line.operands[0];
   job.out = line.operands[1];
+  // Open at once at most (measured): OUT's temporary file, a carried file
+  // copied into it, the folder synced.
+  if (!zv::tools::HasDescriptors(3)) return 2;
   zv::tools::Doing("reading " + job.in, 2);
   zv::tools::TInput input = zv::tools::ReadInput(zv::FromNativeName(job.in));
   if (!input.unread.empty()) return Fail({2, "cannot read " + job.in + ": " + input.unread});

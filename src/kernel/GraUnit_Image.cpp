@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <new>
 #include <numbers>
 #include <optional>
 
@@ -106,6 +107,8 @@ int32_t TGraph::GLImage(double x1, double y1, double x2, double y2, int32_t Fm,
       SetStrokeColor(kPlaceholderColor);
       GBox(pL, pB, pR, pT);
     }
+  } catch (const std::bad_alloc&) {
+    throw;  // memory running out ends the drawing, where it can be said
   } catch (const std::exception&) {
   }
   return GLDrawn;
@@ -157,6 +160,9 @@ int32_t TGraph::GLImage2(double x1, double y1, double x2, double y2, double drx,
       SetStrokeColor(kPlaceholderColor);
       GLBoxA(L, B, R, T, dan * std::numbers::pi / 180.0);
     }
+  } catch (const std::bad_alloc&) {
+    if (turned) C->SetMatrix(saved);
+    throw;  // memory running out ends the drawing, where it can be said
   } catch (const std::exception&) {
   }
   if (turned) C->SetMatrix(saved);

@@ -1,5 +1,7 @@
 #include "platform/DisplayList.h"
 
+#include "platform/MemoryRoom.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -138,6 +140,7 @@ class Blocks {
         return block;
       }
     }
+    NeedRoom(capacity);  // lists grow with the drawing: they run out before the libraries do
     return std::make_unique_for_overwrite<std::byte[]>(capacity);
   }
   // Never throws: lists give their blocks back from destructors. A block

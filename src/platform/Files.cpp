@@ -1,5 +1,7 @@
 #include "platform/Files.h"
 
+#include "platform/MemoryRoom.h"
+
 #include "platform/TextCase.h"
 
 #include <algorithm>
@@ -394,7 +396,7 @@ uint64_t AvailableMemory() {
   } catch (const std::exception&) {  // not even the texts can be held
     return 0;
   }
-  return room;
+  return std::min(room, AddressSpaceLeft());
 }
 
 namespace {

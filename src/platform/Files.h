@@ -53,7 +53,8 @@ struct THeadCheck {
 // The memory the system can give now: what it counts as available, within
 // the memory limit of the process's control group and of every group above
 // it (cgroup v1 and v2), each less what the group uses beyond the file
-// cache it gives back when it must.
+// cache it gives back when it must, and within the address space that an
+// address-space limit leaves (MemoryRoom.h).
 uint64_t AvailableMemory();
 // The room the control groups leave: cgroup and mountinfo are the texts of
 // /proc/self/cgroup and /proc/self/mountinfo, and the groups' files are

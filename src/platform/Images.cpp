@@ -2,6 +2,8 @@
 
 #include "platform/Files.h"
 
+#include <new>
+
 #include <sys/stat.h>
 
 namespace zv {
@@ -66,9 +68,16 @@ std::optional<BitmapSize> ImageCache::ReadSize(std::u16string_view path) {
 Bitmap ImageCache::Decode(std::u16string_view path) {
   const std::optional<Key> key = enabled_ ? KeyOf(path) : std::nullopt;
   if (!key) return inner_.Decode(path);
+  if (Entry* e = Find(path, *key); e && e->decoded) return e->bitmap;
+  Bitmap bmp;
+  try {
+    bmp = inner_.Decode(path);
+  } catch (const std::bad_alloc&) {  // the kept pixels make room, once
+    if (bytes_ == 0) throw;
+    Clear();
+    bmp = inner_.Decode(path);
+  }
   Entry* e = Find(path, *key);
-  if (e && e->decoded) return e->bitmap;
-  Bitmap bmp = inner_.Decode(path);
   if (!e) {
     order_.emplace_front(path);
     e = &entries_[std::u16string(path)];

@@ -27,6 +27,7 @@ class ImageDecoder {
   // readable image.
   virtual std::optional<BitmapSize> ReadSize(std::u16string_view path) = 0;
   // The whole image (the first frame); an empty Bitmap when rejected.
+  // Throws std::bad_alloc when memory runs out.
   virtual Bitmap Decode(std::u16string_view path) = 0;
 };
 
@@ -40,8 +41,9 @@ void SetImageDecoder(ImageDecoder* decoder);
 // once the pixels exceed the memory cap. The status-change time cannot be
 // set by a program, so a file replaced by another of the same size and
 // stamped with the same modification time (carried images get the time
-// stored with them) is still told apart. Switched off it passes every call
-// through.
+// stored with them) is still told apart. When memory runs out while an
+// image is decoded, the pixels kept make room and it is decoded once more.
+// Switched off it passes every call through.
 class ImageCache final : public ImageDecoder {
  public:
   explicit ImageCache(ImageDecoder& inner, size_t capBytes = size_t(512) << 20);

@@ -1,16 +1,24 @@
-// Temporary files and folders that a command-line tool removes when SIGINT,
-// SIGTERM or SIGHUP ends it, when it runs out of memory and when it exits
+// Temporary files and folders that a command-line tool removes when a
+// signal ends it (SIGINT, SIGTERM, SIGHUP, and SIGPIPE when its output is a
+// pipe whose reader has gone), when it runs out of memory and when it exits
 // with some still registered. A tool calls RemoveTempsOnSignals() first
 // thing, before any other thread starts: the signals it takes are then held
-// back in every thread, and one thread of its own waits for them. On a
-// signal that thread takes the registry lock for good, points stdout and
-// stderr at /dev/null, so the tool says nothing more, removes what is
-// registered and ends the tool as that signal ends a program; a thread that
-// exits meanwhile waits for it. Temporary paths are made and registered
-// under that lock (MakeTemp), so it never finds one made and not yet
-// registered. A signal the tool was started with ignored stays ignored.
+// back in every thread, and one thread of its own waits for them (SIGPIPE
+// is caught where it happens and handed to that thread). On a signal that
+// thread takes the registry lock (waiting for it half a second at most,
+// so that a call that hangs cannot keep the signal from ending the tool),
+// points stdout and stderr at /dev/null, so the tool says nothing more,
+// removes what is registered and ends the tool as that signal ends a
+// program; a thread that exits meanwhile waits for it, and a signal that
+// comes while the tool exits still ends it. Temporary paths are made and
+// registered under that lock (MakeTemp), so it never finds one made and not
+// yet registered. A signal the tool was started with ignored stays ignored.
+// Where no thread can be started, the signals are acted on in a handler,
+// as well as that can be done. The removal uses system calls only and a
+// descriptor kept for it, so it works with memory or descriptors used up.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,7 +30,8 @@ namespace zv {
 // before any other thread is started.
 void RemoveTempsOnSignals();
 
-// Holds the registry lock: no signal is taken while one lives. MakeTemp,
+// Holds the registry lock: a signal waits while one lives (half a second at
+// most). Never hold it across a call without a time bound. MakeTemp,
 // RegisterTemp, UnregisterTemp and RemoveTemp may be called under it on the
 // same thread.
 class TTempsHeld {
@@ -58,6 +67,16 @@ bool UnlessEnding(const std::function<bool()>& put);
 // On std::terminate, removes what is registered; for a std::bad_alloc, on any
 // thread, outOfMemory() says so once and answers the exit status, else as before.
 void ExitOnTerminate(int (*outOfMemory)());
+
+// A failure found while drawing (memory running out in the renderer or in
+// Qt, a layer image that could not be made) that ends a tool at once, where
+// it is found, with no further Qt call: the tools set the handler, which
+// says why and exits; the window, which goes on after a failed draw, sets
+// none. DrawingFailed calls the handler, and returns when there is none.
+void SetDrawingFailureHandler(void (*handler)(std::exception_ptr));
+void DrawingFailed(const std::exception_ptr& failure) noexcept;
+// Whether failure is memory running out (a std::bad_alloc).
+bool IsOutOfMemory(const std::exception_ptr& failure);
 
 // Test seam: the milliseconds MakeTemp waits between making a path and
 // registering it, taken from the environment variable

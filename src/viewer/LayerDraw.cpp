@@ -3,12 +3,15 @@
 #include "kernel/GraUnit.h"
 #include "kernel/UnitGraAtt.h"
 #include "kernel/UnitVal.h"
+#include "platform/MemoryRoom.h"
+#include "platform/TempCleanup.h"
 
 #include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -40,17 +43,30 @@ void KeepHeapsSmall() {
 #endif
 }
 
+// A layer image of w x h pixels; room for it is asked first, so that one too
+// big for the memory left fails here and not inside Qt.
+QImage NewImage(double w, double h) {
+  const int pw = Pixels(w), ph = Pixels(h);
+  NeedRoom(uint64_t(pw) * uint64_t(ph) * 4);
+  return QImage(pw, ph, QImage::Format_ARGB32_Premultiplied);
+}
+
 }  // namespace
 
+namespace {
+unsigned layerThreads = std::max(1u, std::thread::hardware_concurrency()) - 1;
+}  // namespace
+
+void SetLayerPoolThreads(unsigned threads) { layerThreads = threads; }
+
 WorkerPool& LayerPool() {
-  static WorkerPool pool(std::max(1u, std::thread::hardware_concurrency()) - 1);
+  static WorkerPool pool(layerThreads);
   return pool;
 }
 
 TLayerImage::TLayerImage(double w, double h, bool antialiasing, WorkerPool* pool,
                          QtCanvas::Options options)
-    : TLayerImage(QImage(Pixels(w), Pixels(h), QImage::Format_ARGB32_Premultiplied), pool,
-                  options) {
+    : TLayerImage(NewImage(w, h), pool, options) {
   Canvas().SetAntialiasing(antialiasing);
 }
 
@@ -61,6 +77,8 @@ TLayerImage::TLayerImage(QImage image, WorkerPool* pool, QtCanvas::Options optio
       direct_(image_, options),
       list_(ImageBands(image_.height()), kListBytes,
             [this](DisplayList list) { Rasterise(std::move(list)); }) {
+  // QImage answers a null image when it cannot get its pixels.
+  if (image_.isNull()) throw std::bad_alloc();
   KeepHeapsSmall();
 }
 
@@ -166,6 +184,7 @@ void DrawLayer(TLayerImage& layer, bool filled, const std::function<void()>& dra
   try {
     DrawScenes(layer, filled, draw, oneColour);
   } catch (...) {
+    DrawingFailed(std::current_exception());  // a tool ends here
     layer.Fail(std::current_exception());
   }
 }
@@ -206,7 +225,9 @@ void ComposeLayers(QPainter& p, const QRect& area, const QImage& im1, double o1,
 
 QImage ComposeLayers(const QImage& im1, double o1, const QImage& im2, double o2) {
   const QSize size = (im1.isNull() ? im2 : im1).size();
+  NeedRoom(uint64_t(size.width()) * uint64_t(size.height()) * 4);
   QImage out(size, QImage::Format_ARGB32_Premultiplied);
+  if (out.isNull()) throw std::bad_alloc();
   QPainter p(&out);
   ComposeLayers(p, out.rect(), im1, o1, im2, o2);
   p.end();

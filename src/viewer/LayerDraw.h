@@ -32,8 +32,10 @@
 namespace zv {
 
 // The pool that rasterises the layers: a thread for each core but one,
-// as the drawing thread helps once it waits.
+// as the drawing thread helps once it waits, unless SetLayerPoolThreads
+// set another number before its first use.
 WorkerPool& LayerPool();
+void SetLayerPoolThreads(unsigned threads);
 
 // A layer image and the canvas that draws on it. The canvas holds on to the
 // image, so a layer image never moves: keep it behind a pointer. The first
@@ -43,7 +45,8 @@ class TLayerImage {
  public:
   // w x h pixels, each rounded to the nearest whole number (at least 1);
   // rasterised in bands on pool, or in one pass when pool is null, by
-  // QPainter canvases with the options.
+  // QPainter canvases with the options. Throws std::bad_alloc when the
+  // image cannot be had (so does the other constructor for a null image).
   TLayerImage(double w, double h, bool antialiasing, WorkerPool* pool = &LayerPool(),
               QtCanvas::Options options = {});
   explicit TLayerImage(QImage image, WorkerPool* pool = &LayerPool(), QtCanvas::Options options = {});
@@ -94,7 +97,8 @@ TViewBox FitExtentView(double w, double h, double bai = 1.0, double px = 0.0, do
 // the drawing's own pens) and the drawing is drawn at the current view.
 // Returns when the renderer is done; the rasterising may still go on (see
 // TLayerImage::Finish). Never throws: a failure of the drawing (memory
-// running out, say) ends it, and Finish throws it.
+// running out, say) is handed to DrawingFailed (which ends a tool), ends
+// the drawing, and Finish throws it.
 void DrawLayer(TLayerImage& layer, TJwwData* doc, std::optional<uint32_t> oneColour);
 void DrawLayer(TLayerImage& layer, TJwsData* doc, std::optional<uint32_t> oneColour);
 // The same for a document of any kind: draw paints it when it holds anything
@@ -109,7 +113,8 @@ void FinishLayers(TLayerImage& layer1, TLayerImage& layer2);
 std::string FailureText(const std::exception_ptr& failure);
 
 // The white base, then layer 1 at opacity o1, then layer 2 at opacity o2, in
-// the painter's rectangle area. A null image is no layer.
+// the painter's rectangle area. A null image is no layer. The picture of its
+// own throws std::bad_alloc when it cannot be had.
 void ComposeLayers(QPainter& p, const QRect& area, const QImage& im1, double o1,
                    const QImage& im2, double o2);
 QImage ComposeLayers(const QImage& im1, double o1, const QImage& im2, double o2);

@@ -78,20 +78,25 @@ void TForm1::DrawDocument1() const {
 }
 
 // New layer images the size of the view; from the stored copies on white,
-// or left for a full draw, which says it stopped when memory runs out. From
-// the copies, a layer not made stays as it was until the next paint.
+// or left for a full draw, which says it stopped when memory runs out. Both
+// are made before either is shown, so that when one cannot be had the view
+// keeps both layers it showed: for a full draw the last good view, from the
+// copies what was there until the next paint.
 void TForm1::NewLayerImages(bool fromCopies) {
   try {
-    for (auto [layout, copy] : {std::pair{Layout1, &RepBmp1}, std::pair{Layout2, &RepBmp2}}) {
-      auto layer = std::make_unique<TLayerImage>(ViewW, ViewH, Antialiasing,
-                                                 ParallelDraw ? &LayerPool() : nullptr);
+    std::unique_ptr<TLayerImage> layers[2];
+    const QImage* copies[2] = {&RepBmp1, &RepBmp2};
+    for (int n = 0; n < 2; ++n) {
+      layers[n] = std::make_unique<TLayerImage>(ViewW, ViewH, Antialiasing,
+                                                ParallelDraw ? &LayerPool() : nullptr);
       if (fromCopies) {
-        QPainter p(&layer->Image());
-        p.fillRect(layer->Image().rect(), Qt::white);
-        if (!copy->isNull()) p.drawImage(0, 0, *copy);
+        QPainter p(&layers[n]->Image());
+        p.fillRect(layers[n]->Image().rect(), Qt::white);
+        if (!copies[n]->isNull()) p.drawImage(0, 0, *copies[n]);
       }
-      layout->SetLayer(std::move(layer));
     }
+    Layout1->SetLayer(std::move(layers[0]));
+    Layout2->SetLayer(std::move(layers[1]));
   } catch (const std::bad_alloc&) {
     if (!fromCopies) throw;
   }

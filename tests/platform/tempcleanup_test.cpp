@@ -15,6 +15,7 @@
 #include <fstream>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include <fcntl.h>
@@ -294,6 +295,131 @@ TEST(TempCleanup, RunningOutOfMemoryRemovesTheTempsAndExits) {
     for (size_t at = 0; (at = text.find("out of memory", at)) != std::string::npos; ++at) ++says;
     EXPECT_EQ(says, c.said) << text;
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);  // the folder went
+  }
+}
+
+// A folder registered, holding files and a folder of files of its own.
+fs::path MakeNested(const fs::path& dir) {
+  const fs::path folder = dir / "carried";
+  MakeRegistered(folder, 3);
+  fs::create_directory(folder / "sub");
+  for (const char* name : {"a.png", "b.png"}) std::ofstream(folder / "sub" / name) << "x";
+  return folder;
+}
+
+// What a tool's stderr being a pipe whose reader has gone does: SIGPIPE
+// (here on a thread of the tool's) ends it by SIGPIPE with nothing left;
+// started with SIGPIPE ignored, its write fails and it goes on to its end,
+// where what is registered goes too.
+TEST(TempCleanup, ABrokenPipeEndsTheToolAsSigpipeWithNothingLeft) {
+  for (const bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored);
+    test::TempDir dir;
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    const int status = InChild([&] {
+      std::signal(SIGPIPE, ignored ? SIG_IGN : SIG_DFL);
+      RemoveTempsOnSignals();
+      MakeNested(dir.path());
+      ::dup2(ends[1], STDERR_FILENO);
+      std::thread([] { std::fputs("zv-save: not written: 40 carried files\n", stderr); }).join();
+      std::exit(4);
+    });
+    ::close(ends[1]);
+    if (ignored)
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 4) << status;
+    else
+      EXPECT_TRUE(EndedBy(status, SIGPIPE)) << status;
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
+}
+
+// A signal taken as the tool exits, a little later each run, ends it by
+// that signal and never with the exit's status; nothing is left.
+TEST(TempCleanup, ASignalWhileTheToolExitsIsNeverLost) {
+  for (int run = 0; run < 20; ++run) {
+    SCOPED_TRACE(run);
+    test::TempDir dir;
+    const int status = InChild([&] {
+      RemoveTempsOnSignals();
+      MakeNested(dir.path());
+      ::kill(::getpid(), SIGTERM);
+      std::this_thread::sleep_for(std::chrono::microseconds(20 * run));
+      std::exit(3);
+    });
+    EXPECT_TRUE(EndedBy(status, SIGTERM)) << status;
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
+}
+
+// A thread that holds the temporaries and never lets go (a file system that
+// hangs) keeps no signal from ending the tool.
+TEST(TempCleanup, ASignalEndsTheToolWhileTheTempsAreHeldForEver) {
+  test::TempDir dir;
+  const int status = InChild([&] {
+    RemoveTempsOnSignals();
+    MakeNested(dir.path());
+    std::atomic<bool> holding = false;
+    std::thread([&] {
+      const TTempsHeld hold;
+      holding = true;
+      for (;;) ::pause();
+    }).detach();
+    while (!holding) std::this_thread::yield();
+    ::kill(::getpid(), SIGTERM);
+    for (;;) ::pause();
+  });
+  EXPECT_TRUE(EndedBy(status, SIGTERM)) << status;
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// Where no thread can be started (a process limit), a signal still removes
+// what is registered and ends the tool by it. Run as an ordinary user, as
+// the limit does not bind root.
+TEST(TempCleanup, WithoutAThreadASignalStillRemovesWhatIsRegistered) {
+  test::TempDir dir;
+  fs::permissions(dir.path(), fs::perms::all);
+  const int status = InChild([&] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(20);
+    const rlimit none{0, 0};
+    if (::setrlimit(RLIMIT_NPROC, &none) != 0) ::_exit(20);
+    try {
+      std::thread([] {}).join();
+      ::_exit(20);  // threads are still had: nothing to see
+    } catch (const std::system_error&) {
+    }
+    RemoveTempsOnSignals();
+    MakeNested(dir.path());
+    ::kill(::getpid(), SIGTERM);
+    for (;;) ::pause();
+  });
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 20) GTEST_SKIP() << "threads cannot be denied here";
+  EXPECT_TRUE(EndedBy(status, SIGTERM)) << status;
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// A tool that has used up its descriptors still removes a folder holding a
+// folder: the removal takes the descriptors kept for it.
+TEST(TempCleanup, NoFreeDescriptorStillRemovesWhatIsRegistered) {
+  for (const bool bySignal : {true, false}) {
+    SCOPED_TRACE(bySignal);
+    test::TempDir dir;
+    const int status = InChild([&] {
+      const rlimit few{64, 64};
+      ::setrlimit(RLIMIT_NOFILE, &few);
+      RemoveTempsOnSignals();
+      MakeNested(dir.path());
+      while (::open("/dev/null", O_RDONLY) >= 0) {
+      }
+      if (bySignal) ::kill(::getpid(), SIGTERM);
+      std::exit(3);
+    });
+    if (bySignal)
+      EXPECT_TRUE(EndedBy(status, SIGTERM)) << status;
+    else
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+    EXPECT_TRUE(fs::is_empty(dir.path()));
   }
 }
 

@@ -11,6 +11,7 @@
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
 #include "formats/JwsUnit.h"
+#include "platform/MemoryRoom.h"
 
 #include <QFileInfo>
 
@@ -133,6 +134,7 @@ class OutOfMemoryTest : public QObject {
   void readersTellMemoryRunningOutFromDamage();
   void aLoadThatRunsOutSaysSoAndTheWindowGoesOn();
   void aDrawThatRunsOutEndsAndTheWindowGoesOn();
+  void aLayerImageThatCannotBeHadKeepsTheLastView();
 };
 
 void OutOfMemoryTest::readersTellMemoryRunningOutFromDamage() {
@@ -193,6 +195,27 @@ void OutOfMemoryTest::aDrawThatRunsOutEndsAndTheWindowGoesOn() {
     const FailingAllocations failing(256 << 10);  // a band's run of lines, say
     v.form->dispDraw();
   }
+  v.form->dispDraw();
+  QVERIFY(v.Status().startsWith(QStringLiteral("描画完了：")));
+  QVERIFY(v.Near(1, onLine, 0xFF000000));
+}
+
+// A full draw with room for one layer image and not for the other says the
+// drawing stopped and shows the last good view, both layers of it; the
+// next draw with room draws anew.
+void OutOfMemoryTest::aLayerImageThatCannotBeHadKeepsTheLastView() {
+  Viewer v;
+  v.Choose(1, v.Save("crowded.jww", CrowdedLines()));
+  const QPointF onLine = Viewer::PixelOf(0, 0);
+  QVERIFY(v.Near(1, onLine, 0xFF000000));
+  const QImage before = v.Layer(1);
+  const uint64_t layer = uint64_t(before.width()) * uint64_t(before.height()) * 4;
+  QTest::ignoreMessage(QtWarningMsg, "zemlovar: the drawing stopped: std::bad_alloc");
+  zv::SetMemoryRoomCap(zv::kLibraryReserve + layer * 3 / 2);
+  v.form->dispDraw();
+  zv::SetMemoryRoomCap(UINT64_MAX);
+  QVERIFY(v.Near(1, onLine, 0xFF000000));
+  QCOMPARE(v.Layer(1), before);
   v.form->dispDraw();
   QVERIFY(v.Status().startsWith(QStringLiteral("描画完了：")));
   QVERIFY(v.Near(1, onLine, 0xFF000000));

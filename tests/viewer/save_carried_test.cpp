@@ -151,43 +151,38 @@ void SaveCarriedTest::refusesWhatWouldBeLostAndNamesWhatTheFormatLeavesOut() {
   }
 }
 
-// Under every open-file limit at which zv-save starts and reads its input,
-// a drawing of 40 carried files is written whole or not at all. zv-save
-// starts with descriptors 0 to 2 alone, whatever the test's caller left
-// open, so that each limit leaves it one descriptor more than the one
-// below: the lowest such limit leaves room for the output but not for a
-// carried file beside it, and the writer cannot read the first one and says
-// so; every higher limit writes all 40 (the writer holds one carried file
-// open at a time).
+// Under every open-file limit a drawing of 40 carried files is written
+// whole or not at all: zv-save counts the descriptors free before it reads
+// and refuses, saying so, where fewer are free than it holds open at once;
+// every other limit writes all 40 (the writer holds one carried file open
+// at a time). zv-save starts with descriptors 0 to 2 alone, whatever the
+// test's caller left open.
 void SaveCarriedTest::anyOpenFileLimitWritesEveryFileOrNothing() {
   zv::test::TempFolder in;
   in.Write("in.jww", Bytes(Carrying(Forty(), 100).build()));
-  std::vector<int> exits;
+  int refused = 0, whole = 0;
   for (int n = 3; n <= 30; ++n) {
     zv::test::TempFolder out, tmp;
     out.Write("target.jww", "old");
     const QStringList args{in.File("in.jww"), out.File("target.jww")};
     const Result r = Save(QStringLiteral("-n %1").arg(n), args, tmp.Path());
-    // The loader or the reading of IN had no room (the leak check at exit
-    // may then fail too, with status 1).
-    if (r.exit == 127 || r.exit == 2 || r.err.startsWith("zv-save: cannot read")) continue;
+    if (r.exit == 127) continue;  // the loader had no room
     const QString at = QStringLiteral("limit %1: ").arg(n) + r.err;
     QVERIFY2(Listing(out.Path()) == QStringList{"target.jww"}, qPrintable(at));
     QVERIFY2(Listing(tmp.Path()).isEmpty(), qPrintable(at));
-    if (exits.empty()) {
-      QVERIFY2(r.exit == 1, qPrintable(at));
-      QVERIFY2(r.err == "zv-save: cannot write " + out.File("target.jww").toUtf8() +
-                            ": Cannot open carried file: p00.png (" +
-                            QByteArray(std::strerror(EMFILE)) + ")\n",
-               qPrintable(at));
+    if (r.err.startsWith(QStringLiteral("zv-save: the open-file limit (%1) leaves ").arg(n).toUtf8())) {
+      // Said on one line; the leak check at exit may fail too, with status 1.
+      QVERIFY2(r.exit == 2 || r.exit == 1, qPrintable(at));
+      QVERIFY2(r.err.split('\n').first().endsWith(" 3 are needed"), qPrintable(at));
       QVERIFY2(out.Read("target.jww") == "old", qPrintable(at));
+      ++refused;
     } else {
       QVERIFY2(r.exit == 0 && r.err.isEmpty(), qPrintable(at));
       QVERIFY2(CarriedIn(out.Read("target.jww")) == 40, qPrintable(at));
+      ++whole;
     }
-    exits.push_back(r.exit);
   }
-  QVERIFY(exits.size() >= 2);
+  QVERIFY(refused > 0 && whole > 0);
 }
 
 QTEST_GUILESS_MAIN(SaveCarriedTest)

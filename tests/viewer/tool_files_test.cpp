@@ -15,9 +15,13 @@
 #include "support/JwwPlan.h"
 #include "support/TempDir.h"
 
+#include <QBuffer>
+#include <QLibraryInfo>
 #include <QtTest>
 
+#include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -38,7 +42,9 @@
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,6 +107,12 @@ struct ToolCase {
   bool plain = false;                // the tools built without sanitizers
   std::optional<rlim_t> memory = {};  // run under this address-space limit (bytes)
   std::optional<long> groupMiB = {};  // run in a child memory group of this size
+  std::optional<rlim_t> files = {};   // run under this open-file limit
+  // Run under this process limit (threads count too) as a user of the test
+  // run's own, whom no other process counts against (root only).
+  std::optional<rlim_t> processes = {};
+  int closedPipe = 0;  // 1 or 2: that output is a pipe whose reader has gone
+  int signalAfterMs = 0;  // instead: the signal is sent this long after the start
 };
 
 bool IsWindow(const ToolCase& c) { return c.args[0] == "zemlovar"; }
@@ -447,11 +459,12 @@ const std::vector<ToolCase>& RealSystemCases() {
       {.what = "zv-gen refuses a deep COUNT it cannot hold",
        .args = {"zv-gen", "deep", "9000000000000000000", "t.jww"},
        .exit = 1, .said = "COUNT 9000000000000000000: too big to hold in memory"},
-      {.what = "zv-render under a low address-space limit says it ran out of memory",
+      {.what = "zv-render under a low address-space limit refuses a drawing it cannot hold",
        .args = {"zv-render", "huge.jww", "t.png"},
        .before = {{"huge.jww", "HUGE 0644"}},
        .after = {{"huge.jww", "HUGE 0644"}},
-       .exit = 1, .said = "out of memory while", .plain = true, .memory = rlim_t{400} << 20},
+       .exit = 1, .said = "cannot read huge.jww: too big to hold in memory", .plain = true,
+       .memory = rlim_t{150} << 20},
       {.what = "zv-gen under a low address-space limit refuses or says it ran out of memory",
        .args = {"zv-gen", "plan", "3000000", "t.jww"},
        .exit = 1, .said = "memory", .plain = true, .memory = rlim_t{400} << 20},
@@ -547,6 +560,72 @@ const std::vector<ToolCase>& RealSystemCases() {
        .args = {"zemlovar"},
        .before = {{"zemlovar.ini", "ini16 0644"}},
        .after = {{"zemlovar.ini", "settings 0644"}, {"~/.config/QtProject.conf", "qt 0644"}}},
+  };
+  return cases;
+}
+
+// Where the system pushes back: output to a pipe whose reader has gone, a
+// drawing named like one of Qt's options, no thread to be had, too few
+// descriptors. Each ends whole or says why on one line, and leaves nothing.
+const std::vector<ToolCase>& PressureCases() {
+  static const std::vector<ToolCase> cases = {
+      {.what = "zv-save with stderr a closed pipe ends as SIGPIPE ends it and leaves nothing",
+       .args = {"zv-save", "many.jww", "t.jww", "--version", "600"},
+       .before = {{"many.jww", "MANY 0644"}},
+       .after = {{"many.jww", "MANY 0644"}, {"t.jww", "jww 0644"}},  // its note comes last
+       .exit = 128 + SIGPIPE, .quiet = true, .closedPipe = 2},
+      {.what = "zv-render with stderr a closed pipe ends as SIGPIPE ends it and leaves nothing",
+       .args = {"zv-render", "many.jww", "cut.jww", "t.png"},
+       .before = {{"many.jww", "MANY 0644"}, {"cut.jww", "cut 0644"}},
+       .after = {{"many.jww", "MANY 0644"}, {"cut.jww", "cut 0644"}},
+       .exit = 128 + SIGPIPE, .runtimeDir = false, .quiet = true, .closedPipe = 2},
+      {.what = "zv-info with stdout a closed pipe ends as SIGPIPE ends it",
+       .args = {"zv-info", "a.jww"},
+       .before = {{"a.jww", "A 0644"}}, .after = {{"a.jww", "A 0644"}},
+       .exit = 128 + SIGPIPE, .quiet = true, .closedPipe = 1},
+      {.what = "zv-info with stdout a closed pipe and SIGPIPE ignored says so",
+       .args = {"zv-info", "a.jww"},
+       .before = {{"a.jww", "A 0644"}}, .after = {{"a.jww", "A 0644"}},
+       .exit = 1, .said = "cannot write to standard output: Broken pipe", .ignored = SIGPIPE,
+       .closedPipe = 1},
+      {.what = "zv-render draws a drawing named -platform given after --",
+       .args = {"zv-render", "--", "-platform", "t.png"},
+       .before = {{"-platform", "A 0644"}},
+       .after = {{"-platform", "A 0644"}, {"t.png", "png 0644"}}},
+      {.what = "zv-info reads where no thread can be started",
+       .args = {"zv-info", "a.jww"},
+       .before = {{"a.jww", "A 0644"}}, .after = {{"a.jww", "A 0644"}},
+       .printed = R"("ok": true)", .asRoot = true, .processes = 1},
+      {.what = "zv-save writes every carried file where no thread can be started",
+       .args = {"zv-save", "many.jww", "t.jww"},
+       .before = {{"many.jww", "MANY 0644"}},
+       .after = {{"many.jww", "MANY 0644"}, {"t.jww", "jww 0644"}},
+       .asRoot = true, .processes = 1},
+      {.what = "zv-render says it has no thread to draw with",
+       .args = {"zv-render", "a.jww", "t.png"},
+       .before = {{"a.jww", "A 0644"}}, .after = {{"a.jww", "A 0644"}},
+       .exit = 1, .said = "no thread could be started to draw with", .asRoot = true,
+       .runtimeDir = false, .processes = 1},
+      {.what = "zv-render draws on the one thread it can have beside its own",
+       .args = {"zv-render", "many.jww", "t.png"},
+       .before = {{"many.jww", "MANY 0644"}},
+       .after = {{"many.jww", "MANY 0644"}, {"t.png", "png 0644"}},
+       .asRoot = true, .processes = 3},
+      {.what = "zv-save refuses an open-file limit that leaves too few descriptors",
+       .args = {"zv-save", "many.jww", "t.jww"},
+       .before = {{"many.jww", "MANY 0644"}}, .after = {{"many.jww", "MANY 0644"}},
+       .exit = 2, .said = "the open-file limit (5) leaves 0 descriptors free; 3 are needed",
+       .plain = true, .files = 5},
+      {.what = "zv-render refuses an open-file limit that leaves too few descriptors",
+       .args = {"zv-render", "many.jww", "t.png"},
+       .before = {{"many.jww", "MANY 0644"}}, .after = {{"many.jww", "MANY 0644"}},
+       .exit = 1, .said = "the open-file limit (11) leaves 6 descriptors free; 7 are needed",
+       .plain = true, .files = 11},
+      {.what = "zv-render draws with as many of Qt's threads as descriptors are left",
+       .args = {"zv-render", "many.jww", "t.png"},
+       .before = {{"many.jww", "MANY 0644"}},
+       .after = {{"many.jww", "MANY 0644"}, {"t.png", "png 0644"}},
+       .runtimeDir = false, .plain = true, .files = 13},
   };
   return cases;
 }
@@ -749,7 +828,7 @@ void SetSignals(const ToolCase& c) {
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
     sa.sa_handler = c.ignored == sig ? SIG_IGN : SIG_DFL;
     ::sigaction(sig, &sa, nullptr);
   }
@@ -776,7 +855,7 @@ std::vector<std::string> Environment(const Places& at, const ToolCase& c, bool o
   }
   env.push_back("TMPDIR=" + (c.noTmpdir ? at.base.path() / "missing" : at.tmp).native());
   if (c.runtimeDir) env.push_back("XDG_RUNTIME_DIR=" + at.run.native());
-  env.push_back("QT_QPA_PLATFORM=offscreen");
+  if (!rowSets("QT_QPA_PLATFORM=")) env.push_back("QT_QPA_PLATFORM=offscreen");
   env.push_back("HOME=" + at.home.native());
   env.push_back("XDG_CONFIG_HOME=" + (at.home / ".config").native());
   env.push_back("XDG_CACHE_HOME=" + (at.home / ".cache").native());
@@ -1013,50 +1092,69 @@ fs::path ProgramFor(const ToolCase& c, const Places& at, bool asNobody) {
   return copy;
 }
 
+// The user a row under a process limit runs as: one of this test run's own,
+// so that no other process counts against the limit.
+uid_t OwnUser() { return 0x7ff00000u + static_cast<uid_t>(::getpid() % 0x10000); }
+
 Outcome Run(const ToolCase& c, const Places& at, const std::string& groupProcs = {}) {
-  const bool asNobody = c.unprivileged && ::geteuid() == 0;
+  const bool asOwnUser = c.processes && ::geteuid() == 0;
+  const bool asNobody = c.unprivileged && ::geteuid() == 0 && !asOwnUser;
+  const uid_t user = asOwnUser ? OwnUser() : kNobody;
   std::vector<std::string> args = c.args;
-  args[0] = ProgramFor(c, at, asNobody).native();
-  std::vector<std::string> env = Environment(at, c, asNobody);
+  args[0] = ProgramFor(c, at, asNobody || asOwnUser).native();
+  std::vector<std::string> env = Environment(at, c, asNobody || asOwnUser);
   std::vector<char*> argv = Pointers(args), envp = Pointers(env);
-  int out[2], err[2];
-  if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
-  const int watch = c.signal ? ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK) : -1;
+  int out[2], err[2], closed[2] = {-1, -1};
+  if (::pipe(out) != 0 || ::pipe(err) != 0 || (c.closedPipe && ::pipe(closed) != 0)) return {};
+  if (c.closedPipe) ::close(closed[0]);
+  const int watch = c.signal && !c.signalAfterMs ? ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK) : -1;
   if (watch >= 0) ::inotify_add_watch(watch, (c.signalAtEntry ? at.tmp : at.work).c_str(), IN_CREATE);
-  const rlimit limit{c.limit.value_or(RLIM_INFINITY), c.limit.value_or(RLIM_INFINITY)};
-  const rlimit memory{c.memory.value_or(RLIM_INFINITY), c.memory.value_or(RLIM_INFINITY)};
+  const auto bound = [](std::optional<rlim_t> v) {
+    return rlimit{v.value_or(RLIM_INFINITY), v.value_or(RLIM_INFINITY)};
+  };
+  const rlimit limit = bound(c.limit), memory = bound(c.memory), files = bound(c.files),
+               processes = bound(c.processes);
   const int stdoutFd = c.stdoutTo.empty() ? out[1] : ::open(c.stdoutTo.c_str(), O_WRONLY | O_CLOEXEC);
   // Run from an open file, wherever it lies, where /tmp is replaced.
   const int program = c.noTmpdir ? ::open(args[0].c_str(), O_RDONLY | O_CLOEXEC) : -1;
-  if (asNobody) (void)::chown(at.run.c_str(), kNobody, kNobody);  // Qt wants its own
+  if (asNobody || asOwnUser) (void)::chown(at.run.c_str(), user, user);  // Qt wants its own
   const pid_t pid = ::fork();
   if (pid == 0) {  // only async-signal-safe calls from here to exec
     ::dup2(stdoutFd, 1);
     ::dup2(err[1], 2);
-    for (const int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
+    if (c.closedPipe) ::dup2(closed[1], c.closedPipe);
+    for (const int fd : {out[0], out[1], err[0], err[1], closed[1]})
+      if (fd >= 0) ::close(fd);
     zv::test::CloseAboveStdioAtExec();  // nothing the test's caller left open
     ::umask(022);
     SetSignals(c);
     const bool ready = ::chdir(at.work.c_str()) == 0 &&
                        (!c.limit || ::setrlimit(RLIMIT_FSIZE, &limit) == 0) &&
                        (!c.memory || ::setrlimit(RLIMIT_AS, &memory) == 0) &&
+                       (!c.files || ::setrlimit(RLIMIT_NOFILE, &files) == 0) &&
                        (!c.noTmpdir || OwnTmp(at.slashTmp.c_str())) &&
                        JoinGroup(groupProcs.c_str()) &&
-                       (!asNobody || (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 &&
-                                      ::setuid(kNobody) == 0));
+                       (!(asNobody || asOwnUser) ||
+                        (::setgroups(0, nullptr) == 0 && ::setgid(user) == 0 && ::setuid(user) == 0)) &&
+                       (!c.processes || ::setrlimit(RLIMIT_NPROC, &processes) == 0);
     if (ready && program >= 0) ::fexecve(program, argv.data(), envp.data());
     if (ready) ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(out[1]);
   ::close(err[1]);
+  if (closed[1] >= 0) ::close(closed[1]);
   if (stdoutFd != out[1] && stdoutFd >= 0) ::close(stdoutFd);
   if (program >= 0) ::close(program);
   if (IsWindow(c) && pid > 0) CloseWindow(pid, at);
-  if (watch >= 0 && pid > 0 && c.signalAtEntry)
+  if (c.signal && c.signalAfterMs && pid > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.signalAfterMs));
+    ::kill(pid, *c.signal);
+  } else if (watch >= 0 && pid > 0 && c.signalAtEntry) {
     SignalAtEntry(pid, watch, at.tmp, c.signalAtEntry, c.signalAtGone, *c.signal);
-  else if (watch >= 0 && pid > 0)
+  } else if (watch >= 0 && pid > 0) {
     SignalMidWrite(pid, watch, *c.signal);
+  }
   if (watch >= 0) ::close(watch);
   Outcome o;
   Drain(out[0], err[0], o, c.peakMiB && pid > 0 ? std::optional(pid) : std::nullopt, c.args[0]);
@@ -1096,9 +1194,26 @@ class ToolFilesTest : public QObject {
   void keepsGoodManners();
   void endsWellOnARealSystem_data();
   void endsWellOnARealSystem();
+  void holdsUnderPressure_data();
+  void holdsUnderPressure();
+  void drawsWholeOrSaysWhyUnderLimits_data();
+  void drawsWholeOrSaysWhyUnderLimits();
+  void endsOnASignalWhileTheDisplayNeverAnswers();
 };
 
 namespace {
+
+// A PNG picture of w x h pixels, its colours made from seed.
+std::vector<uint8_t> Png(int w, int h, int seed) {
+  QImage img(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb((x * 7 + seed * 40) & 255, (y * 5) & 255, (x ^ y) & 255));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  img.save(&buffer, "PNG");
+  return {bytes.begin(), bytes.end()};
+}
 
 // A settings file of exactly the size limit (16 MiB).
 std::string Ini16() {
@@ -1134,6 +1249,16 @@ void ToolFilesTest::initTestCase() {
     text.str = u"^@BM%temp%" + name + u",4,4";
     many.text(text).carried(name, std::vector<uint8_t>(64, static_cast<uint8_t>(i)));
   }
+  zv::test::JwwBuilder images(zv::test::kPlanVersion);  // texts, and carried images shown
+  zv::test::BuildPlan(images, 3000, 1, Png(64, 48, 0));
+  for (int i = 0; i < 30; ++i) {
+    const std::u16string name = u"pic" + QString::number(i).toStdU16String() + u".png";
+    zv::TEntJwwMoji text{};
+    text.att.nLayer = 4, text.att.nPenColor = 1, text.att.nPenStyle = 1;
+    text.start_x = 400.0 * (i % 6), text.start_y = 400.0 * (i / 6);
+    text.str = u"^@BM%temp%" + name + u",300,300";
+    images.text(text).carried(name, Png(160, 120, i));
+  }
   zv::test::JwsBuilder part(600), good(600);
   part.header.hd.jwVer = 229;
   auto& contents = Contents();
@@ -1147,6 +1272,7 @@ void ToolFilesTest::initTestCase() {
               {"D", Bytes(d.build())},
               {"HUGE", Bytes(huge.build())},
               {"MANY", Bytes(many.build())},
+              {"IMAGES", Bytes(images.build())},
               {"ini16", Ini16()},
               {"oldpng", kPngSignature + "an old picture"},
               {"text", "notes\n"},
@@ -1232,6 +1358,102 @@ void ToolFilesTest::keepsGoodManners() { CheckRow(); }
 void ToolFilesTest::endsWellOnARealSystem_data() { AddRows(RealSystemCases()); }
 
 void ToolFilesTest::endsWellOnARealSystem() { CheckRow(); }
+
+void ToolFilesTest::holdsUnderPressure_data() { AddRows(PressureCases()); }
+
+void ToolFilesTest::holdsUnderPressure() { CheckRow(); }
+
+namespace {
+
+// What zv-render writes of IMAGES without any limit.
+const std::string& ReferencePicture(const ToolCase& c) {
+  static const std::string picture = [&] {
+    Places at;
+    Make(at, c.before);
+    Run(c, at);
+    return Slurp(at.work / "t.png");
+  }();
+  return picture;
+}
+
+}  // namespace
+
+// A drawing with texts and carried images drawn by the tools built without
+// sanitizers, under a table of address-space and open-file limits: each run
+// writes the very picture it writes without a limit, or says on one line
+// that memory ran out or what is too big or too few (exit 1, OUT as it
+// was); it never ends by a signal or hangs, and leaves nothing.
+void ToolFilesTest::drawsWholeOrSaysWhyUnderLimits_data() {
+  QTest::addColumn<int>("memoryMiB");
+  QTest::addColumn<int>("files");
+  for (const int mib : {80, 120, 160, 200, 240, 280, 320, 400, 600})
+    QTest::newRow(qPrintable(QStringLiteral("address space %1 MiB").arg(mib))) << mib << 0;
+  for (const int n : {4, 6, 8, 10, 12, 14, 16, 24})
+    QTest::newRow(qPrintable(QStringLiteral("%1 descriptors").arg(n))) << 0 << n;
+}
+
+void ToolFilesTest::drawsWholeOrSaysWhyUnderLimits() {
+  QFETCH(int, memoryMiB);
+  QFETCH(int, files);
+  if (!fs::exists(PlainToolPath("zv-render")))
+    QSKIP("needs the tools built without sanitizers (./test.sh builds them in build/release)");
+  ToolCase c{.what = "", .args = {"zv-render", "images.jww", "t.png", "--size", "600x400"},
+             .before = {{"images.jww", "IMAGES 0644"}}, .runtimeDir = false, .plain = true};
+  const std::string& reference = ReferencePicture(c);
+  QVERIFY(reference.starts_with(kPngSignature));
+  if (memoryMiB) c.memory = rlim_t(memoryMiB) << 20;
+  if (files) c.files = files;
+  Places at;
+  Make(at, c.before);
+  const Outcome o = Run(c, at);
+  if (o.exit == 0) {
+    QCOMPARE(Shown(o.err), QString());
+    QVERIFY2(Slurp(at.work / "t.png") == reference, "another picture than without a limit");
+  } else {
+    QCOMPARE(o.exit, 1);
+    const std::string& said = o.err;
+    QVERIFY2(said.starts_with("zv-render: ") && said.find('\n') == said.size() - 1,
+             qPrintable(Shown(said)));
+    QVERIFY2(said.find("memory") != said.npos || said.find("too big") != said.npos ||
+                 said.find("open-file limit") != said.npos,
+             qPrintable(Shown(said)));
+    QCOMPARE(Shown(Describe(at)), Shown(c.before));
+  }
+  QVERIFY2(fs::is_empty(at.tmp), "something is left in the temporary folder");
+}
+
+// A display that takes the connection and never answers (an abstract
+// socket, so that nothing is made on disk): zv-render waits on it while Qt
+// starts, and SIGTERM still ends it at once, leaving nothing.
+void ToolFilesTest::endsOnASignalWhileTheDisplayNeverAnswers() {
+  const QString xcb = QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms/libqxcb.so";
+  if (!QFileInfo::exists(xcb)) QSKIP("needs Qt's xcb platform plug-in");
+  const int display = 3000 + ::getpid() % 20000;
+  const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const int len = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1,
+                                "/tmp/.X11-unix/X%d", display);
+  const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + len);
+  QVERIFY(listening >= 0 && ::bind(listening, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+          ::listen(listening, 8) == 0);
+  std::atomic<bool> done = false;
+  std::thread taker([&] {  // takes connections and never answers them
+    std::vector<int> taken;
+    pollfd fd{listening, POLLIN, 0};
+    while (!done)
+      if (::poll(&fd, 1, 50) > 0) taken.push_back(::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC));
+    for (const int t : taken) ::close(t);
+  });
+  Check({.what = "", .args = {"zv-render", "a.jww", "t.png"},
+         .before = {{"a.jww", "A 0644"}}, .after = {{"a.jww", "A 0644"}},
+         .exit = 128 + SIGTERM, .signal = SIGTERM,
+         .env = {"QT_QPA_PLATFORM=xcb", "DISPLAY=:" + std::to_string(display)},
+         .runtimeDir = false, .quiet = true, .signalAfterMs = 1500});
+  done = true;
+  taker.join();
+  ::close(listening);
+}
 
 QTEST_MAIN(ToolFilesTest)
 #include "tool_files_test.moc"

@@ -1,5 +1,9 @@
 #include "platform/qt/QtBands.h"
 
+#include "platform/TempCleanup.h"
+
+#include <new>
+
 namespace zv {
 
 QtBandRaster::Band::Band(uchar* bits, const QImage& whole, size_t i, BandRows r,
@@ -12,6 +16,7 @@ QtBandRaster::QtBandRaster(QImage& image, WorkerPool& pool, QtCanvas::Options op
     : pool_(pool) {
   if (image.isNull()) return;
   uchar* bits = image.bits();  // detached here, on this thread
+  if (!bits) throw std::bad_alloc();  // the detach found no memory
   const std::vector<BandRows> rows = ImageBands(image.height());
   for (size_t i = 0; i < rows.size(); ++i)
     bands_.push_back(std::make_unique<Band>(bits, image, i, rows[i], options));
@@ -85,6 +90,7 @@ void QtBandRaster::Drain(Band& band) {
       list->Replay(band.canvas, band.index);
       band.canvas.Flush();  // each list ends its runs of lines: the same pixels on any thread
     } catch (...) {
+      DrawingFailed(std::current_exception());  // a tool ends here
       std::lock_guard lock(mutex_);
       failed_ = true;
       band.lists.clear();

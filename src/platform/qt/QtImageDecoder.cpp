@@ -1,6 +1,7 @@
 #include "platform/qt/QtImageDecoder.h"
 
 #include "platform/Files.h"
+#include "platform/MemoryRoom.h"
 
 #include <QFile>
 #include <QImage>
@@ -55,25 +56,27 @@ std::optional<BitmapSize> QtImageDecoder::ReadSize(std::u16string_view path) {
   return BitmapSize{size.width(), size.height()};
 }
 
+// An image too big for the memory left is no image that cannot be read:
+// room for its pixels and their converted copy is asked before it is
+// decoded, and running out of memory throws std::bad_alloc, so that the
+// drawing fails where that can be said rather than inside Qt.
 Bitmap QtImageDecoder::Decode(std::u16string_view path) {
-  try {
-    ImageFile file(path);
-    QImageReader& reader = file.reader();
-    auto img = std::make_shared<QImage>(reader.read());
-    if (img->isNull()) return {};
-    if (img->format() != QImage::Format_ARGB32_Premultiplied)
-      *img = img->convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (img->isNull()) return {};
-    Bitmap bmp;
-    bmp.width = img->width();
-    bmp.height = img->height();
-    bmp.pixels = {reinterpret_cast<const uint32_t*>(img->constBits()),
-                  size_t(bmp.width) * size_t(bmp.height)};
-    bmp.owner = std::move(img);
-    return bmp;
-  } catch (const std::bad_alloc&) {
-    return {};
-  }
+  ImageFile file(path);
+  QImageReader& reader = file.reader();
+  if (const QSize size = reader.size(); size.isValid())
+    NeedRoom(uint64_t(size.width()) * uint64_t(size.height()) * 4 * 2);
+  auto img = std::make_shared<QImage>(reader.read());
+  if (img->isNull()) return {};
+  if (img->format() != QImage::Format_ARGB32_Premultiplied)
+    *img = img->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (img->isNull()) throw std::bad_alloc();  // a decoded image that could not be converted
+  Bitmap bmp;
+  bmp.width = img->width();
+  bmp.height = img->height();
+  bmp.pixels = {reinterpret_cast<const uint32_t*>(img->constBits()),
+                size_t(bmp.width) * size_t(bmp.height)};
+  bmp.owner = std::move(img);
+  return bmp;
 }
 
 ImageCache& InstallQtImageDecoder() {
