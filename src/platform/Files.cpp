@@ -507,6 +507,13 @@ fs::path TempRoot() {
   return "/tmp";
 }
 
+bool HasUsableRuntimeFolder() {
+  const char* run = std::getenv("XDG_RUNTIME_DIR");
+  struct stat st {};
+  return run && *run && ::lstat(run, &st) == 0 && S_ISDIR(st.st_mode) &&
+         st.st_uid == ::geteuid() && (st.st_mode & 0777) == 0700;
+}
+
 fs::path MakeTempFolder(std::string_view prefix) {
   std::string t = (TempRoot() / (std::string(prefix) + "XXXXXX")).native();
   return ::mkdtemp(t.data()) ? fs::path(t) : fs::path();

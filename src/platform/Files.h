@@ -89,6 +89,11 @@ bool DeleteFile(std::u16string_view path);
 // one may make files in, else /tmp. No other variable (TMP, TEMP, TEMPDIR)
 // counts.
 std::filesystem::path TempRoot();
+// Whether the environment names a runtime folder that Qt takes as it is
+// (XDG_RUNTIME_DIR): a folder, no link, of the process's own user, mode
+// 0700. Qt makes one of its own in the temporary folder for any other (and
+// makes a missing one), and leaves it behind.
+bool HasUsableRuntimeFolder();
 // A fresh folder of mode 0700 in TempRoot(), named prefix and six
 // characters of its own; the empty path, with errno set, when none could be
 // made.

@@ -20,14 +20,14 @@
 namespace {
 
 // Qt wants a runtime folder of the user's (XDG_RUNTIME_DIR). Where the
-// session gives none (cron, a plain ssh login), the window makes one of its
-// own (mode 0700) in the temporary folder and removes it when it closes,
-// also on a signal, which closes the window the normal way; Qt then neither
-// warns about it nor leaves a folder of its own behind.
+// session gives none it can use (cron, a plain ssh login), the window
+// makes one of its own (mode 0700) in the temporary folder and removes it
+// when it closes, also on a signal, which closes the window the normal way;
+// Qt then neither warns about it nor leaves a folder of its own behind.
 class RuntimeFolder {
  public:
   RuntimeFolder() {
-    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
+    if (zv::HasUsableRuntimeFolder()) return;
     path_ = zv::MakeTempFolder("zemlovar-run-");
     if (!path_.empty()) qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(path_.native()));
   }

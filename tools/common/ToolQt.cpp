@@ -1,6 +1,7 @@
 #include "common/ToolQt.h"
 
 #include "common/ToolRun.h"
+#include "platform/Files.h"
 #include "platform/MemoryRoom.h"
 #include "platform/qt/QtFonts.h"
 
@@ -107,11 +108,12 @@ bool StartQtThreads(int want) {
   return real == started;
 }
 
-// Qt wants a runtime folder of the user's. Where the session gives none,
-// one inside a temporary folder of the tool's: once a signal has removed
-// that, Qt cannot make the runtime folder again (it makes one level only).
+// Qt wants a runtime folder of the user's. Where the session gives none it
+// can use, one inside a temporary folder of the tool's: once a signal has
+// removed that, Qt cannot make the runtime folder again (it makes one
+// level only).
 void GiveRuntimeFolder(TQtRun& qt) {
-  if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
+  if (HasUsableRuntimeFolder()) return;
   const std::filesystem::path& folder = qt.runtime.emplace("zv-render-run").path();
   if (folder.empty()) return;
   const std::filesystem::path run = folder / "run";
