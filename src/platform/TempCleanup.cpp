@@ -65,6 +65,11 @@ pthread_t takerThread;
 std::atomic<bool> stopTaking = false;  // the exit asks the taker to stop
 sigset_t takenSet;                     // what the taker waits for, kWake aside
 int wakeSignal = 0;                    // a real-time signal with which the exit stops it
+int freezeSignal = 0;                  // one with which the taker stops the other threads
+std::atomic<int> frozen = 0;           // threads stopped by it
+// How long the taker waits for the other threads to stop: one in a call
+// that does not return (a file system that hangs) is passed over.
+constexpr long kFreezeWaitMs = 300;
 
 // --- Removal, with system calls only: it runs on the taker, at exit and in
 // a signal handler, with memory or descriptors used up.
@@ -205,14 +210,48 @@ void Silence() {
   std::_Exit(128 + sig);  // not reached
 }
 
+// A thread stopped for good, where it is, by the taker.
+void Freeze(int) {
+  frozen.fetch_add(1);
+  for (;;) ::pause();
+}
+
+// Stops every other thread of the process where it is, so that none makes,
+// renames or writes anything once the removal has begun: no thread of Qt's
+// finds its runtime folder gone and makes another. Waits kFreezeWaitMs at
+// most for them.
+void FreezeOthers() {
+  const int fd = OpenFolder("/proc/self/task");
+  if (fd < 0) return;
+  const pid_t pid = ::getpid(), self = static_cast<pid_t>(::syscall(SYS_gettid));
+  int asked = 0;
+  alignas(8) char buf[4096];
+  for (long n; (n = ::syscall(SYS_getdents64, fd, buf, sizeof buf)) > 0;) {
+    for (long at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const DirEntry64*>(buf + at);
+      at += e->reclen;
+      pid_t tid = 0;
+      for (const char* c = e->name; *c >= '0' && *c <= '9'; ++c) tid = tid * 10 + (*c - '0');
+      if (tid > 0 && tid != self && ::syscall(SYS_tgkill, pid, tid, freezeSignal) == 0) ++asked;
+    }
+  }
+  ::close(fd);
+  for (long waited = 0; frozen.load() < asked && waited < kFreezeWaitMs; ++waited) {
+    const timespec ms{0, 1'000'000};
+    ::nanosleep(&ms, nullptr);
+  }
+}
+
 // Acts on a signal taken by the taker: the registry stays locked from here
 // on, so no temporary path is made or released meanwhile and a thread that
 // exits waits for the end by the signal. Where the lock is not had within
-// kLockWait, it is acted on all the same. Once it has the lock the tool
-// says nothing more: what fails from then on is the removal's doing.
+// kLockWait, it is acted on all the same. The other threads are then
+// stopped, and the tool says nothing more: what fails from then on is the
+// removal's doing.
 [[noreturn]] void EndBySignal(int sig) {
   ending = true;
   [[maybe_unused]] const bool held = Registry().try_lock_for(kLockWait);
+  FreezeOthers();
   Silence();
   RemoveRegistered();
   EndBy(sig);
@@ -375,6 +414,7 @@ void RemoveTempsOnSignals() {
   nullFd = OpenNull();
   spareFd = OpenNull();
   wakeSignal = SIGRTMAX - 2;
+  freezeSignal = SIGRTMAX - 3;
   sigemptyset(&takenSet);
   for (const int sig : kSignals) {
     struct sigaction now {};
@@ -388,6 +428,7 @@ void RemoveTempsOnSignals() {
   sigdelset(&held, SIGPIPE);
   sigaddset(&held, wakeSignal);
   ::pthread_sigmask(SIG_BLOCK, &held, nullptr);
+  Catch(freezeSignal, Freeze);
   if (StartTaker()) {
     if (sigismember(&takenSet, SIGPIPE)) Catch(SIGPIPE, HandOnPipe);
     return;

@@ -7,9 +7,10 @@
 // is caught where it happens and handed to that thread). On a signal that
 // thread takes the registry lock (waiting for it half a second at most,
 // so that a call that hangs cannot keep the signal from ending the tool),
-// points stdout and stderr at /dev/null, so the tool says nothing more,
-// removes what is registered and ends the tool as that signal ends a
-// program; a thread that exits meanwhile waits for it, and a signal that
+// stops the tool's other threads where they are (so that none makes
+// anything anew while it removes), points stdout and stderr at /dev/null,
+// so the tool says nothing more, removes what is registered and ends the
+// tool as that signal ends a program; a thread that exits meanwhile waits for it, and a signal that
 // comes while the tool exits still ends it. Temporary paths are made and
 // registered under that lock (MakeTemp), so it never finds one made and not
 // yet registered. A signal the tool was started with ignored stays ignored.

@@ -20,6 +20,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -347,6 +348,29 @@ TEST(TempCleanup, ASignalWhileTheToolExitsIsNeverLost) {
       ::kill(::getpid(), SIGTERM);
       std::this_thread::sleep_for(std::chrono::microseconds(20 * run));
       std::exit(3);
+    });
+    EXPECT_TRUE(EndedBy(status, SIGTERM)) << status;
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
+}
+
+// A thread that makes a registered folder again whenever it finds it gone
+// (as Qt makes its runtime folder): the signal stops it before the folder
+// is removed, so nothing is left, in any of 30 runs.
+TEST(TempCleanup, ASignalStopsTheOtherThreadsBeforeItRemoves) {
+  for (int run = 0; run < 30; ++run) {
+    SCOPED_TRACE(run);
+    test::TempDir dir;
+    const fs::path folder = dir.path() / "run";
+    const int status = InChild([&] {
+      RemoveTempsOnSignals();
+      MakeRegistered(folder, 0);
+      std::thread([&] {
+        for (;;) ::mkdir(folder.c_str(), 0700);
+      }).detach();
+      std::this_thread::sleep_for(std::chrono::microseconds(50 * run));
+      ::kill(::getpid(), SIGTERM);
+      for (;;) ::pause();
     });
     EXPECT_TRUE(EndedBy(status, SIGTERM)) << status;
     EXPECT_TRUE(fs::is_empty(dir.path()));

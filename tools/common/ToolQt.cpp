@@ -111,7 +111,8 @@ bool StartQtThreads(int want) {
 // Qt wants a runtime folder of the user's. Where the session gives none it
 // can use, one inside a temporary folder of the tool's: once a signal has
 // removed that, Qt cannot make the runtime folder again (it makes one
-// level only).
+// level only). The signal stops Qt's thread before it removes the folder,
+// so that Qt never finds it gone and makes one elsewhere.
 void GiveRuntimeFolder(TQtRun& qt) {
   if (HasUsableRuntimeFolder()) return;
   const std::filesystem::path& folder = qt.runtime.emplace("zv-render-run").path();
