@@ -31,7 +31,10 @@ gen plan-5m plan 5000000
 gen deep deep 1000000
 
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+run=
+trap 'rm -f "$log"; [ -z "$run" ] || rm -rf "$run"' EXIT
+# Qt wants a runtime folder; where the session gives none, one for the run.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then run=$(mktemp -d) && export XDG_RUNTIME_DIR="$run"; fi
 for prog in "$build"/bench/bench_*; do
   [ -f "$prog" ] && [ -x "$prog" ] || continue
   echo

@@ -73,7 +73,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include <pthread.h>
@@ -391,7 +390,7 @@ std::optional<unsigned> ThreadsThatFit(int w, int h) {
     std::fprintf(stderr, "zv-render: the picture (%dx%d) is too big to hold in memory\n", w, h);
     return std::nullopt;
   }
-  const unsigned threads = std::max(1u, std::thread::hardware_concurrency()) - 1;
+  const unsigned threads = LayerPoolThreads();
   if (AddressSpaceLimit() == UINT64_MAX) return threads;
   size_t stack = size_t(8) << 20;
   pthread_attr_t attr;

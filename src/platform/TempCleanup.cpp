@@ -5,7 +5,6 @@
 #include <charconv>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -13,7 +12,6 @@
 #include <new>
 #include <thread>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
@@ -63,7 +61,7 @@ enum Taker : int { kNoTaker, kTaking, kParked };
 std::atomic<int> taker = kNoTaker;
 pthread_t takerThread;
 std::atomic<bool> stopTaking = false;  // the exit asks the taker to stop
-sigset_t takenSet;                     // what the taker waits for, kWake aside
+sigset_t takenSet;                     // what the taker waits for, wakeSignal aside
 int wakeSignal = 0;                    // a real-time signal with which the exit stops it
 int freezeSignal = 0;                  // one with which the taker stops the other threads
 std::atomic<int> frozen = 0;           // threads stopped by it
@@ -210,10 +208,14 @@ void Silence() {
   std::_Exit(128 + sig);  // not reached
 }
 
+[[noreturn]] void Park() {
+  for (;;) ::pause();
+}
+
 // A thread stopped for good, where it is, by the taker.
 void Freeze(int) {
   frozen.fetch_add(1);
-  for (;;) ::pause();
+  Park();
 }
 
 // Stops every other thread of the process where it is, so that none makes,
@@ -255,10 +257,6 @@ void FreezeOthers() {
   Silence();
   RemoveRegistered();
   EndBy(sig);
-}
-
-[[noreturn]] void Park() {
-  for (;;) ::pause();
 }
 
 void* TakeSignals(void*) {

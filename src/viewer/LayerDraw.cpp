@@ -57,6 +57,8 @@ namespace {
 unsigned layerThreads = std::max(1u, std::thread::hardware_concurrency()) - 1;
 }  // namespace
 
+unsigned LayerPoolThreads() { return layerThreads; }
+
 void SetLayerPoolThreads(unsigned threads) { layerThreads = threads; }
 
 WorkerPool& LayerPool() {

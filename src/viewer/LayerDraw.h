@@ -35,6 +35,7 @@ namespace zv {
 // as the drawing thread helps once it waits, unless SetLayerPoolThreads
 // set another number before its first use.
 WorkerPool& LayerPool();
+unsigned LayerPoolThreads();
 void SetLayerPoolThreads(unsigned threads);
 
 // A layer image and the canvas that draws on it. The canvas holds on to the
