@@ -9,9 +9,10 @@
 // SEED gives another revision of the same plan grid. Exit status 0 written,
 // 1 the write failed or COUNT is too big to hold in memory (FILE as it
 // was), 2 bad usage (named; --help prints the usage and exits 0). Ended by
-// a signal (platform/TempCleanup.h), it removes its temporary file; FILE is then as it was, or the complete new
-// drawing when the signal came after it was in place. The command line,
-// low memory and failed output as every tool (common/ToolRun.h).
+// a signal (platform/TempCleanup.h), it removes its temporary file; FILE is
+// then as it was, or the complete new drawing when the signal came after it
+// was in place. The command line, low memory and failed output as every
+// tool (common/ToolRun.h).
 #include "common/ToolArgs.h"
 #include "common/ToolRun.h"
 #include "platform/Files.h"
@@ -63,6 +64,7 @@ struct Kind {
 };
 constexpr Kind kKinds[] = {{"plan", 400}, {"deep", 0.02}};
 
+// 0 for no kind of these.
 double HeldPerCount(std::string_view kind) {
   for (const Kind& k : kKinds)
     if (k.name == kind) return k.heldPerCount;
@@ -73,7 +75,7 @@ double HeldPerCount(std::string_view kind) {
 std::optional<std::string> Wrong(const zv::tools::TCommandLine& line, int64_t& count, int64_t& seed) {
   if (auto wrong = zv::tools::OperandCount(line, 3, 4, "needs a kind, COUNT and FILE")) return wrong;
   const std::vector<std::string>& a = line.operands;
-  if (a[0] != "plan" && a[0] != "deep") return "unknown kind " + a[0] + " (plan or deep)";
+  if (HeldPerCount(a[0]) == 0) return "unknown kind " + a[0] + " (plan or deep)";
   if (auto why = Parse(a[1], count)) return "COUNT " + a[1] + ": " + *why;
   if (auto why = a.size() == 4 ? Parse(a[3], seed) : std::nullopt)
     return "SEED " + a[3] + ": " + *why;

@@ -14,11 +14,11 @@
 // failure prints one line on stderr with the reason. IN and OUT name files
 // byte for byte; a write past the file-size limit fails like any other,
 // leaving OUT as it was. Ended by a signal (platform/TempCleanup.h), it
-// removes its temporary file and folder and ends by that signal; OUT is then as it was, or the complete new file when
-// the signal came after it was in place. Without a temporary folder a
-// drawing that carries files it must keep is not written (exit 1). The
-// command line, low memory and failed output as every tool
-// (common/ToolRun.h).
+// removes its temporary file and folder and ends by that signal; OUT is
+// then as it was, or the complete new file when the signal came after it
+// was in place. Without a temporary folder a drawing that carries files it
+// must keep is not written (exit 1). The command line, low memory and
+// failed output as every tool (common/ToolRun.h).
 #include "common/ToolArgs.h"
 #include "common/ToolFiles.h"
 #include "common/ToolRun.h"

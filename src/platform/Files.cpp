@@ -1,7 +1,6 @@
 #include "platform/Files.h"
 
 #include "platform/MemoryRoom.h"
-
 #include "platform/TextCase.h"
 
 #include <algorithm>

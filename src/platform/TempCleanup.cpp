@@ -64,6 +64,8 @@ std::atomic<bool> stopTaking = false;  // the exit asks the taker to stop
 sigset_t takenSet;                     // what the taker waits for, wakeSignal aside
 int wakeSignal = 0;                    // a real-time signal with which the exit stops it
 int freezeSignal = 0;                  // one with which the taker stops the other threads
+bool freezeCaught = false;             // its handler is in place
+std::atomic<bool> freezing = false;    // FreezeOthers sends it
 std::atomic<int> frozen = 0;           // threads stopped by it
 // How long the taker waits for the other threads to stop: one in a call
 // that does not return (a file system that hangs) is passed over.
@@ -101,6 +103,20 @@ struct DirEntry64 {
 
 bool IsDots(const char* n) { return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')); }
 
+// Calls f with the name of each entry of the folder open at fd, "." and
+// ".." left out, through a buffer on the stack.
+template <class F>
+void ForEachName(int fd, F f) {
+  alignas(8) char buf[4096];
+  for (long n; (n = ::syscall(SYS_getdents64, fd, buf, sizeof buf)) > 0;) {
+    for (long at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const DirEntry64*>(buf + at);
+      at += e->reclen;
+      if (!IsDots(e->name)) f(e->name);
+    }
+  }
+}
+
 // One pass over path (a buffer of kPathMax bytes, len of them used): its
 // files are removed, then one folder in it (also by path, so that a single
 // descriptor is open at a time), then the folder itself. Whether path is
@@ -113,17 +129,12 @@ bool RemovePass(char* path, size_t len, int depth) {
     return ::rmdir(path) == 0 || errno == ENOENT;  // an empty folder needs no descriptor
   }
   char sub[256] = "";
-  alignas(8) char buf[4096];
-  for (long n; (n = ::syscall(SYS_getdents64, fd, buf, sizeof buf)) > 0;) {
-    for (long at = 0; at < n;) {
-      const auto* e = reinterpret_cast<const DirEntry64*>(buf + at);
-      at += e->reclen;
-      if (IsDots(e->name) || ::unlinkat(fd, e->name, 0) == 0 || errno == ENOENT) continue;
-      const size_t nameLen = std::strlen(e->name);
-      if ((errno == EISDIR || errno == EPERM) && !sub[0] && nameLen < sizeof sub)
-        std::memcpy(sub, e->name, nameLen + 1);
-    }
-  }
+  ForEachName(fd, [&](const char* name) {
+    if (::unlinkat(fd, name, 0) == 0 || errno == ENOENT) return;
+    const size_t nameLen = std::strlen(name);
+    if ((errno == EISDIR || errno == EPERM) && !sub[0] && nameLen < sizeof sub)
+      std::memcpy(sub, name, nameLen + 1);
+  });
   ::close(fd);
   if (!sub[0]) return ::rmdir(path) == 0 || errno == ENOENT;
   const size_t subLen = std::strlen(sub);
@@ -212,8 +223,10 @@ void Silence() {
   for (;;) ::pause();
 }
 
-// A thread stopped for good, where it is, by the taker.
+// A thread stopped for good, where it is, by FreezeOthers (the signal sent
+// by anyone else is passed over).
 void Freeze(int) {
+  if (!freezing) return;
   frozen.fetch_add(1);
   Park();
 }
@@ -223,20 +236,17 @@ void Freeze(int) {
 // finds its runtime folder gone and makes another. Waits kFreezeWaitMs at
 // most for them.
 void FreezeOthers() {
+  if (!freezeCaught) return;
   const int fd = OpenFolder("/proc/self/task");
   if (fd < 0) return;
   const pid_t pid = ::getpid(), self = static_cast<pid_t>(::syscall(SYS_gettid));
   int asked = 0;
-  alignas(8) char buf[4096];
-  for (long n; (n = ::syscall(SYS_getdents64, fd, buf, sizeof buf)) > 0;) {
-    for (long at = 0; at < n;) {
-      const auto* e = reinterpret_cast<const DirEntry64*>(buf + at);
-      at += e->reclen;
-      pid_t tid = 0;
-      for (const char* c = e->name; *c >= '0' && *c <= '9'; ++c) tid = tid * 10 + (*c - '0');
-      if (tid > 0 && tid != self && ::syscall(SYS_tgkill, pid, tid, freezeSignal) == 0) ++asked;
-    }
-  }
+  freezing = true;
+  ForEachName(fd, [&](const char* name) {
+    pid_t tid = 0;
+    for (const char* c = name; *c >= '0' && *c <= '9'; ++c) tid = tid * 10 + (*c - '0');
+    if (tid > 0 && tid != self && ::syscall(SYS_tgkill, pid, tid, freezeSignal) == 0) ++asked;
+  });
   ::close(fd);
   for (long waited = 0; frozen.load() < asked && waited < kFreezeWaitMs; ++waited) {
     const timespec ms{0, 1'000'000};
@@ -244,19 +254,24 @@ void FreezeOthers() {
   }
 }
 
-// Acts on a signal taken by the taker: the registry stays locked from here
-// on, so no temporary path is made or released meanwhile and a thread that
-// exits waits for the end by the signal. Where the lock is not had within
-// kLockWait, it is acted on all the same. The other threads are then
-// stopped, and the tool says nothing more: what fails from then on is the
-// removal's doing.
-[[noreturn]] void EndBySignal(int sig) {
+// Stops the other threads, says nothing more (what fails from then on is
+// the removal's doing), removes what is registered and ends by sig.
+[[noreturn]] void RemoveAndEndBy(int sig) {
   ending = true;
-  [[maybe_unused]] const bool held = Registry().try_lock_for(kLockWait);
   FreezeOthers();
   Silence();
   RemoveRegistered();
   EndBy(sig);
+}
+
+// Acts on a signal taken by the taker: the registry stays locked from here
+// on, so no temporary path is made or released meanwhile and a thread that
+// exits waits for the end by the signal. Where the lock is not had within
+// kLockWait, it is acted on all the same.
+[[noreturn]] void EndBySignal(int sig) {
+  ending = true;
+  [[maybe_unused]] const bool held = Registry().try_lock_for(kLockWait);
+  RemoveAndEndBy(sig);
 }
 
 void* TakeSignals(void*) {
@@ -284,14 +299,6 @@ void HandOnPipe(int) {
   errno = saved;
 }
 
-// Where no thread could be started for the signals: acted on in the handler,
-// without the registry lock.
-void EndInHandler(int sig) {
-  ending = true;
-  Silence();
-  RemoveRegistered();
-  EndBy(sig);
-}
 
 void Catch(int sig, void (*handler)(int)) {
   struct sigaction act {};
@@ -338,13 +345,7 @@ void StopTakingSignals() {
   const timespec now{0, 0};
   sigset_t pending = takenSet;
   sigdelset(&pending, SIGPIPE);
-  const int sig = ::sigtimedwait(&pending, nullptr, &now);
-  if (sig > 0) {
-    ending = true;
-    Silence();
-    RemoveRegistered();
-    EndBy(sig);
-  }
+  if (const int sig = ::sigtimedwait(&pending, nullptr, &now); sig > 0) RemoveAndEndBy(sig);
 }
 
 // At exit: waits for a signal being taken, removes what is left and keeps
@@ -427,14 +428,16 @@ void RemoveTempsOnSignals() {
   sigaddset(&held, wakeSignal);
   ::pthread_sigmask(SIG_BLOCK, &held, nullptr);
   Catch(freezeSignal, Freeze);
+  freezeCaught = true;
   if (StartTaker()) {
     if (sigismember(&takenSet, SIGPIPE)) Catch(SIGPIPE, HandOnPipe);
     return;
   }
   // No thread can be had (a process limit, no memory for a stack): each
-  // signal is acted on in a handler instead, as well as that can be done.
+  // signal is acted on in a handler instead, without the registry lock, as
+  // well as that can be done.
   for (const int sig : kSignals)
-    if (sigismember(&takenSet, sig)) Catch(sig, EndInHandler);
+    if (sigismember(&takenSet, sig)) Catch(sig, RemoveAndEndBy);
   ::pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
 }
 

@@ -51,10 +51,8 @@ QImage NewImage(double w, double h) {
   return QImage(pw, ph, QImage::Format_ARGB32_Premultiplied);
 }
 
-}  // namespace
-
-namespace {
 unsigned layerThreads = std::max(1u, std::thread::hardware_concurrency()) - 1;
+
 }  // namespace
 
 unsigned LayerPoolThreads() { return layerThreads; }

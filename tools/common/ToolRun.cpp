@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <malloc.h>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -137,12 +136,16 @@ int OutOfMemory() {
   return doingStatus;
 }
 
+// The registry is held from before the line is said to the end, so that of
+// two threads that fail at once one only says why.
 void EndNow(const std::string& why) {
+  const TTempsHeld held;
   std::fprintf(stderr, "%s: %s\n", toolName, why.c_str());
   RemoveTempsAndExit(doingStatus);
 }
 
 void EndOutOfMemory() {
+  const TTempsHeld held;
   SayOutOfMemory();
   RemoveTempsAndExit(doingStatus);
 }
