@@ -3,12 +3,14 @@
 #include "platform/Files.h"
 
 #include <new>
+#include <utility>
 
 #include <sys/stat.h>
 
 namespace zv {
 namespace {
 ImageDecoder* g_decoder = nullptr;
+ImageTroubleObserver g_troubleObserver;
 
 size_t BytesOf(const Bitmap& b) { return b.pixels.size() * sizeof(uint32_t); }
 }  // namespace
@@ -16,6 +18,14 @@ size_t BytesOf(const Bitmap& b) { return b.pixels.size() * sizeof(uint32_t); }
 ImageDecoder* GetImageDecoder() { return g_decoder; }
 
 void SetImageDecoder(ImageDecoder* decoder) { g_decoder = decoder; }
+
+void SetImageTroubleObserver(ImageTroubleObserver observer) {
+  g_troubleObserver = std::move(observer);
+}
+
+void NoteImageTrouble(ImageTrouble trouble, std::u16string_view path, const std::string& why) {
+  if (g_troubleObserver) g_troubleObserver(trouble, path, why);
+}
 
 ImageCache::ImageCache(ImageDecoder& inner, size_t capBytes) : inner_(inner), cap_(capBytes) {}
 

@@ -1,12 +1,15 @@
 // Image decoding behind a Qt-free interface. The program sets one process-wide
 // decoder at start-up (the Qt backend, wrapped in an ImageCache); the kernel
 // asks GetImageDecoder() for it. Without one, every image is rejected.
+// An image that cannot be had is not drawn and the drawing goes on; what
+// kept it away is noted for a tool to report (ImageTrouble).
 #pragma once
 
 #include "platform/Canvas.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <optional>
 #include <string>
@@ -26,10 +29,26 @@ class ImageDecoder {
   // The size from the file header alone; nullopt when the file is not a
   // readable image.
   virtual std::optional<BitmapSize> ReadSize(std::u16string_view path) = 0;
-  // The whole image (the first frame); an empty Bitmap when rejected.
-  // Throws std::bad_alloc when memory runs out.
+  // The whole image (the first frame); an empty Bitmap when rejected
+  // (damaged, cut, refused by the decoder's own limits). Throws
+  // std::bad_alloc when there is no room for its pixels.
   virtual Bitmap Decode(std::u16string_view path) = 0;
 };
+
+// Why an image of a drawing is not drawn, beside being no readable image.
+enum class ImageTrouble {
+  Gone,    // the file could not be found or opened
+  NoRoom,  // no room for its pixels
+};
+// Told of each image not drawn for a trouble: the image's path and why (the
+// system's reason where there is one).
+using ImageTroubleObserver =
+    std::function<void(ImageTrouble, std::u16string_view path, const std::string& why)>;
+// The process-wide observer; none by default. It is called on the thread
+// that draws (records) the drawing.
+void SetImageTroubleObserver(ImageTroubleObserver observer);
+// Tells the observer, if any.
+void NoteImageTrouble(ImageTrouble trouble, std::u16string_view path, const std::string& why);
 
 // The process-wide decoder (not owned); null until set.
 ImageDecoder* GetImageDecoder();
