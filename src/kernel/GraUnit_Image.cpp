@@ -1,6 +1,9 @@
 // Images: the image text, and image files drawn whole with a fit mode or
 // cropped and turned, through the process-wide image decoder. Images are
-// culled by the box they are drawn in; errors draw nothing.
+// culled by the box they are drawn in; errors draw nothing. An image whose
+// file is not there, or whose pixels find no room, is noted (ImageTrouble)
+// and left out, and the drawing goes on; memory running out while the
+// drawing is recorded still ends it.
 #include "kernel/ClipUnit.h"
 #include "kernel/Func_.h"
 #include "kernel/GraUnit.h"
@@ -21,7 +24,8 @@ constexpr uint32_t kPlaceholderColor = 0xFF0000FF;
 
 // The file an image path names: an image extension, then the path itself
 // (a relative one next to the program), else in the folder of the drawing
-// loaded last; a path written on Windows is found by ResolvePathCI.
+// loaded last; a path written on Windows is found by ResolvePathCI. An
+// image file found nowhere is noted as gone.
 std::optional<std::u16string> FindImageFile(std::u16string_view fn) {
   static constexpr std::u16string_view exts[] = {u".BMP", u".PNG",  u".TIF", u".TIFF",
                                                  u".JPG", u".JPEG", u".GIF"};
@@ -34,7 +38,21 @@ std::optional<std::u16string> FindImageFile(std::u16string_view fn) {
     p = ResolvePathCI(p);
     if (FileExists(p)) return p;
   }
+  NoteImageTrouble(ImageTrouble::Gone, fn, "no such file");
   return std::nullopt;
+}
+
+// Runs a call of the decoder for file; false when it found no room for the
+// image, which is then noted and not drawn.
+template <class Call>
+bool WithRoom(const std::u16string& file, Call&& call) {
+  try {
+    call();
+    return true;
+  } catch (const std::bad_alloc&) {
+    NoteImageTrouble(ImageTrouble::NoRoom, file, "too big to hold in memory");
+    return false;
+  }
 }
 
 // A box of w × h drawing units is drawn when both sides are 2 to 1e6 pixels.
@@ -62,7 +80,8 @@ int32_t TGraph::GLImage(double x1, double y1, double x2, double y2, int32_t Fm,
     // The aspect from the header decides the box the image is drawn in.
     double ratio = 1.0;
     if (Fm >= 1 && Fm <= 3) {
-      const std::optional<BitmapSize> size = decoder ? decoder->ReadSize(*file) : std::nullopt;
+      std::optional<BitmapSize> size;
+      if (decoder && !WithRoom(*file, [&] { size = decoder->ReadSize(*file); })) return GLDrawn;
       if (!size) return GLDrawn;  // rejected by the decoder
       if (size->width <= 0 || size->height <= 0) return GLNothing;
       ratio = double(size->width) / size->height;
@@ -95,7 +114,8 @@ int32_t TGraph::GLImage(double x1, double y1, double x2, double y2, int32_t Fm,
     }
     if (!DrawableSize(R - L, T - B)) return GLDot;
     if (Offscreen({{L, B}, {L, T}, {R, T}, {R, B}})) return GLOutside;
-    const Bitmap bmp = decoder ? decoder->Decode(*file) : Bitmap{};
+    Bitmap bmp;
+    if (decoder && !WithRoom(*file, [&] { bmp = decoder->Decode(*file); })) return GLDrawn;
     if (bmp.Empty()) return GLDrawn;  // rejected by the decoder
     double pL, pB, pR, pT;
     GLTransPt(L, B, pL, pB);
@@ -108,7 +128,7 @@ int32_t TGraph::GLImage(double x1, double y1, double x2, double y2, int32_t Fm,
       GBox(pL, pB, pR, pT);
     }
   } catch (const std::bad_alloc&) {
-    throw;  // memory running out ends the drawing, where it can be said
+    throw;  // memory running out while recording ends the drawing, where it can be said
   } catch (const std::exception&) {
   }
   return GLDrawn;
@@ -135,7 +155,8 @@ int32_t TGraph::GLImage2(double x1, double y1, double x2, double y2, double drx,
   bool turned = false;
   try {
     ImageDecoder* decoder = GetImageDecoder();
-    const Bitmap bmp = decoder ? decoder->Decode(*file) : Bitmap{};
+    Bitmap bmp;
+    if (decoder && !WithRoom(*file, [&] { bmp = decoder->Decode(*file); })) return GLDrawn;
     if (bmp.Empty()) return GLDrawn;  // rejected by the decoder
     const double bw = bmp.width, bh = bmp.height;
     double pL, pB, pR, pT;

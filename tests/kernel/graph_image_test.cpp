@@ -4,9 +4,12 @@
 #include "platform/Files.h"
 #include "platform/Images.h"
 #include "support/TempDir.h"
+#include "support/TroubleNotes.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <new>
 #include <numbers>
 
 namespace zv::test {
@@ -43,19 +46,23 @@ TEST(SepJwwImgMoji, SplitsPathAndNumbers) {
   }
 }
 
-// Answers every existing file as a w × h bitmap; counts its calls.
+// Answers every existing file as a w × h bitmap, or runs out of memory
+// for it; counts its calls.
 class StandInDecoder final : public ImageDecoder {
  public:
   int32_t w = 200, h = 100;
+  bool noRoom = false;
   int calls = 0;
   std::vector<uint32_t> px;
   std::optional<BitmapSize> ReadSize(std::u16string_view p) override {
     ++calls;
+    if (noRoom) throw std::bad_alloc();
     if (!FileExists(p)) return std::nullopt;
     return BitmapSize{w, h};
   }
   Bitmap Decode(std::u16string_view p) override {
     ++calls;
+    if (noRoom) throw std::bad_alloc();
     if (!FileExists(p)) return {};
     px.assign(size_t(w) * h, 0xFF102030);
     return Bitmap{w, h, px, nullptr};
@@ -181,6 +188,73 @@ TEST_F(GraphImage, SmallImagesShowABluePlaceholderTurnedLikeTheImage) {
   EXPECT_NEAR(chain[0].points[1].y, 87, 1e-3);
   EXPECT_EQ(chain[0].state.stroke.color, 0xFF0000FFu);
   EXPECT_EQ(Bitmaps().size(), 0u);
+}
+
+// An image whose file is gone or whose pixels find no room is noted and
+// left out; the drawing goes on.
+TEST_F(GraphImage, ImagesThatCannotBeHadAreNotedAndTheDrawingGoesOn) {
+  TroubleNotes troubles;
+  const std::u16string png = Touch("a.png");
+  decoder.noRoom = true;
+  const std::pair<const char*, std::function<int32_t()>> draws[] = {
+      {"whole", [&] { return g.GLImage(10, 10, 60, 60, 0, png); }},
+      {"fitted (the size asked first)", [&] { return g.GLImage(10, 10, 60, 60, 1, png); }},
+      {"cropped and turned", [&] { return g.GLImage2(10, 10, 60, 60, 0, 0, 1, 30, png); }},
+  };
+  for (const auto& [what, draw] : draws) {
+    troubles.notes.clear();
+    canvas.Reset();
+    EXPECT_EQ(draw(), GLDrawn) << what;
+    EXPECT_EQ(g.GLLine(0, 50, 100, 50), GLDrawn) << what;
+    EXPECT_EQ(troubles.notes, (std::vector<TroubleNotes::Note>{
+                                  {ImageTrouble::NoRoom, png, "too big to hold in memory"}}))
+        << what;
+    ASSERT_EQ(Drawn().size(), 1u) << what;
+    EXPECT_EQ(Drawn()[0].op, TraceOp::DrawLine) << what;
+    EXPECT_TRUE(canvas.GetMatrix().IsIdentity()) << what;
+  }
+  // Named as the drawing names it; a path that names no image file is no
+  // trouble.
+  troubles.notes.clear();
+  CurFileName = FromPath(dir / "plan.jww");
+  EXPECT_EQ(g.GLImage(10, 10, 60, 60, 0, u"sub\\gone.png"), GLNothing);
+  EXPECT_EQ(g.GLImage2(10, 10, 60, 60, 0, 0, 1, 0, u"sub\\gone.png"), GLNothing);
+  EXPECT_EQ(g.GLImage(10, 10, 60, 60, 0, Touch("c.webp")), GLNothing);
+  const TroubleNotes::Note gone{ImageTrouble::Gone, u"sub\\gone.png", "no such file"};
+  EXPECT_EQ(troubles.notes, (std::vector{gone, gone}));
+}
+
+// Running out of memory while the image is recorded on the canvas ends the
+// drawing, as anywhere else in it.
+TEST_F(GraphImage, RecordingAnImageWithoutRoomEndsTheDrawing) {
+  class NoRoomForBitmaps final : public Canvas {
+   public:
+    void BeginScene() override {}
+    void EndScene() override {}
+    void Clear(Argb) override {}
+    void SetStroke(const Stroke& s) override { state_.stroke = s; }
+    void SetFill(const Fill& f) override { state_.fill = f; }
+    void SetFont(const Font& f) override { state_.font = f; }
+    void SetMatrix(const Matrix& m) override { state_.matrix = m; }
+    void MultiplyMatrix(const Matrix& m) override { state_.matrix = state_.matrix * m; }
+    void SetAntialiasing(bool on) override { state_.antialiasing = on; }
+    void DrawLine(PointF, PointF) override {}
+    void DrawLine(PointF, PointF, const StrokeBrush&) override {}
+    void DrawRect(RectF, float, float) override {}
+    void DrawEllipse(RectF) override {}
+    void DrawArc(PointF, PointF, float, float) override {}
+    void DrawPolyline(std::span<const PointF>) override {}
+    void FillPolygon(std::span<const PointF>) override {}
+    void FillText(RectF, std::u16string_view) override {}
+    void DrawBitmap(const Bitmap&, RectF, RectF, float, bool) override { throw std::bad_alloc(); }
+  } full;
+  TroubleNotes troubles;
+  TGraph recording(&full);
+  const std::u16string png = Touch("a.png");
+  EXPECT_THROW(recording.GLImage(10, 10, 60, 60, 1, png), std::bad_alloc);
+  EXPECT_THROW(recording.GLImage2(10, 10, 60, 60, 0, 0, 1, 30, png), std::bad_alloc);
+  EXPECT_TRUE(full.GetMatrix().IsIdentity());
+  EXPECT_TRUE(troubles.notes.empty());
 }
 
 TEST_F(GraphImage, WithoutADecoderNothingIsDrawn) {
