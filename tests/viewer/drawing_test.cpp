@@ -2,11 +2,17 @@
 // images in their pen colours or in the colour chosen in their list, the
 // blend of the two opacities, the repaint from the stored copies after a
 // resize (no new draw, no paint loop), and the elapsed-time text; also the
-// layer drawing and blending on their own, as zv-render uses them.
+// layer drawing and blending on their own, as zv-render uses them; an image
+// that cannot be had is left out of the layer and the rest is drawn.
 #include "ViewerHarness.h"
+
+#include "support/PngBytes.h"
+#include "support/TempDir.h"
 
 #include "kernel/GraUnit.h"
 #include "kernel/UnitGraAtt.h"
+#include "platform/MemoryRoom.h"
+#include "platform/qt/QtImageDecoder.h"
 #include "viewer/LayerDraw.h"
 
 #include <QAbstractItemView>
@@ -66,6 +72,7 @@ class DrawingTest : public QObject {
   void resizeRepaintsFromTheStoredCopies();
   void paintsDoNotCauseMorePaints();
   void layerDrawingAndBlendWithoutAWindow();
+  void aHugeDamagedImageIsLeftOutOfTheLayer();
 };
 
 void DrawingTest::fullDrawBeforeAnyLoad() {
@@ -233,6 +240,49 @@ void DrawingTest::layerDrawingAndBlendWithoutAWindow() {
   QVERIFY(Uniform(layer.Image(), kBlack));
   QCOMPARE(zv::Graph->C, &layer.Canvas());
   QVERIFY(!att.GetAll1ColorState());  // nothing drawn: the switch is left alone
+  delete zv::Graph;
+  zv::Graph = nullptr;
+  zv::GAtt = nullptr;
+}
+
+// A carried PNG whose header tells 60000 x 60000 and whose pixels are cut
+// off after the first data chunk: the layer is drawn without it, even with
+// no room for pixels of that size, and no failure comes out of it.
+void DrawingTest::aHugeDamagedImageIsLeftOutOfTheLayer() {
+  zv::test::TempDir images;
+  auto b = Drawing();
+  zv::TEntJwwMoji image{};
+  image.att.nPenColor = 1, image.att.nPenStyle = 1;
+  image.start_x = -40, image.start_y = -20;
+  image.str = u"^@BM%temp%huge.png,80,40";
+  b.line(Line(-100, 0, 100, 0)).text(image);
+  b.carried(u"huge.png", zv::test::CutPngBytes({60000, 60000}));
+  zv::TJwwData doc;
+  doc.BindImageFolder = images.folder();
+  doc.BindImageExp = true;
+  QVERIFY(doc.ReadFromMemory(b.build()));
+  QVERIFY(QFile::exists(QString::fromStdString((images.path() / "huge.png").string())));
+
+  zv::TgraAttribute att;
+  zv::SetViewerDefaults(att, 1);
+  zv::GAtt = &att;
+  doc.SetGAttLayer();
+  zv::InstallQtImageDecoder();
+  zv::ViewMinX = -100, zv::ViewMaxX = 100, zv::ViewMinY = -50, zv::ViewMaxY = 50;
+  zv::ViewScale = 1, zv::ViewW = 200, zv::ViewH = 100;
+  zv::TLayerImage layer(200, 100, false);
+  zv::SetMemoryRoomCap(zv::kLibraryReserve + (uint64_t{256} << 20));
+  zv::DrawLayer(layer, &doc, kRed);
+  bool finished = true;
+  try {
+    layer.Finish();
+  } catch (...) {
+    finished = false;
+  }
+  zv::SetMemoryRoomCap(UINT64_MAX);
+  QVERIFY(finished);
+  QCOMPARE(layer.Image().pixel(100, 50), kRed);  // the line
+  QCOMPARE(layer.Image().pixel(100, 40), kBlack);  // the background where the image would be
   delete zv::Graph;
   zv::Graph = nullptr;
   zv::GAtt = nullptr;
