@@ -16,6 +16,7 @@
 #include "common/ToolArgs.h"
 #include "common/ToolRun.h"
 #include "platform/Files.h"
+#include "platform/MemoryRoom.h"
 #include "platform/SafeFile.h"
 #include "support/JwwPlan.h"
 

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <string_view>
 
 namespace zv {
 
@@ -17,6 +19,19 @@ namespace zv {
 // allocations at any time: font lookups, glyph outlines and a painter's
 // buffers on every drawing thread.
 inline constexpr uint64_t kLibraryReserve = uint64_t{64} << 20;
+
+// The memory the system can give now: what it counts as available, within
+// the memory limit of the process's control group and of every group above
+// it (cgroup v1 and v2), each less what the group uses beyond the file
+// cache it gives back when it must, and within the address space that an
+// address-space limit leaves.
+uint64_t AvailableMemory();
+// The room the control groups leave: cgroup and mountinfo are the texts of
+// /proc/self/cgroup and /proc/self/mountinfo, and the groups' files are
+// read below root ("/" for the system's own; a seam for tests). UINT64_MAX
+// where no group sets a limit.
+uint64_t GroupMemoryRoom(std::string_view cgroup, std::string_view mountinfo,
+                         const std::filesystem::path& root);
 
 // The soft address-space limit (RLIMIT_AS); UINT64_MAX where none is set.
 uint64_t AddressSpaceLimit();
