@@ -204,15 +204,10 @@ bool NoRoomToRead() {
 
 bool ReadFailedErrno() { return ReadFailed(std::strerror(errno)); }
 
-// Reads of up to this size do not ask for the available memory.
-constexpr uint64_t kSmallRead = 1 << 20;
-
 // Room for n bytes in out, where the caller needs hold bytes for each;
 // false (and said) when it cannot be had.
 bool SizeBuffer(std::vector<uint8_t>& out, uint64_t n, double hold = 1.0) {
-  if (n > out.max_size() ||
-      (n > kSmallRead && static_cast<double>(n) * hold > static_cast<double>(AvailableMemory())))
-    return NoRoomToRead();
+  if (n > out.max_size() || !RoomToRead(n, hold)) return NoRoomToRead();
   try {
     out.resize(static_cast<size_t>(n));
   } catch (const std::exception&) {  // bad_alloc, length_error

@@ -1,8 +1,11 @@
 #include "platform/MemoryRoom.h"
 
+#include "platform/Sanitizer.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstddef>
 #include <exception>
 #include <mutex>
 #include <new>
@@ -11,9 +14,16 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysinfo.h>
 #include <unistd.h>
+
+// AddressSanitizer's count of its heap and of what it hands out; weak, so
+// that a build without it links.
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+extern "C" size_t __sanitizer_get_heap_size() __attribute__((weak));
 
 namespace zv {
 namespace fs = std::filesystem;
@@ -168,23 +178,6 @@ std::optional<fs::path> GroupOf(std::string_view cgroup, bool v2) {
   return found;
 }
 
-
-// The size of the process's mappings in bytes (the first field of
-// /proc/self/statm, in pages); read without allocating, so that it can be
-// asked when memory is short.
-uint64_t MappedBytes() {
-  const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  char text[128];
-  ssize_t n;
-  do n = ::read(fd, text, sizeof text);
-  while (n < 0 && errno == EINTR);
-  ::close(fd);
-  uint64_t pages = 0;
-  if (n <= 0 || std::from_chars(text, text + n, pages).ec != std::errc()) return 0;
-  return pages * static_cast<uint64_t>(::sysconf(_SC_PAGE_SIZE));
-}
-
 }  // namespace
 
 uint64_t GroupMemoryRoom(std::string_view cgroup, std::string_view mountinfo,
@@ -212,15 +205,60 @@ uint64_t GroupMemoryRoom(std::string_view cgroup, std::string_view mountinfo,
   return room;
 }
 
+namespace {
+
+// The memory the system counts available: MemAvailable, or where
+// /proc/meminfo cannot tell it, the free memory sysinfo gives.
+uint64_t SystemRoom() {
+  const auto meminfo = SystemText("/proc/meminfo");
+  if (const auto kb = meminfo ? StatNumber(*meminfo, "MemAvailable:") : std::nullopt)
+    return *kb * 1024;
+  struct sysinfo info {};
+  if (::sysinfo(&info) != 0) return UINT64_MAX;
+  return uint64_t{info.freeram} * std::max(info.mem_unit, 1u);
+}
+
+// The heap: the address space it holds (what it took from the system, in
+// its arenas and in blocks mapped on their own) and the bytes it has handed
+// out and not had back. AddressSanitizer's allocator keeps a heap of its
+// own, which the C library does not see.
+struct THeap {
+  uint64_t held = 0, inUse = 0;
+};
+
+THeap HeapNow() {
+  if constexpr (kAddressSanitizer)
+    return {__sanitizer_get_heap_size(), __sanitizer_get_current_allocated_bytes()};
+#ifdef __GLIBC__
+  const struct mallinfo2 m = ::mallinfo2();
+  return {uint64_t{m.arena} + uint64_t{m.hblkhd}, uint64_t{m.uordblks} + uint64_t{m.hblkhd}};
+#else
+  return {};
+#endif
+}
+
+// The size of the process's mappings (the first field of /proc/self/statm,
+// in pages); read without allocating, so that it can be asked when memory
+// is short.
+std::optional<uint64_t> MappedBytes() {
+  const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char text[128];
+  ssize_t n;
+  do n = ::read(fd, text, sizeof text);
+  while (n < 0 && errno == EINTR);
+  ::close(fd);
+  const auto pages = n > 0 ? Number({text, static_cast<size_t>(n)}) : std::nullopt;
+  if (!pages) return std::nullopt;
+  return *pages * static_cast<uint64_t>(::sysconf(_SC_PAGE_SIZE));
+}
+
+}  // namespace
+
 uint64_t AvailableMemory() {
   uint64_t room = UINT64_MAX;
   try {
-    const auto meminfo = SystemText("/proc/meminfo");
-    if (const auto kb = meminfo ? StatNumber(*meminfo, "MemAvailable:") : std::nullopt)
-      room = *kb * 1024;
-    else if (const long pages = ::sysconf(_SC_AVPHYS_PAGES), size = ::sysconf(_SC_PAGE_SIZE);
-             pages > 0 && size > 0)
-      room = static_cast<uint64_t>(pages) * static_cast<uint64_t>(size);
+    room = SystemRoom();
     const auto cgroup = SystemText("/proc/self/cgroup");
     const auto mountinfo = SystemText("/proc/self/mountinfo");
     if (cgroup && mountinfo) room = std::min(room, GroupMemoryRoom(*cgroup, *mountinfo, "/"));
@@ -239,35 +277,45 @@ uint64_t AddressSpaceLimit() {
 uint64_t AddressSpaceLeft() {
   const uint64_t limit = AddressSpaceLimit();
   if (limit == UINT64_MAX) return limit;
-  const uint64_t mapped = MappedBytes();
-  return limit > mapped ? limit - mapped : 0;
+  const uint64_t mapped = MappedBytes().value_or(HeapNow().held);
+  return limit - std::min(limit, mapped);
 }
 
 namespace {
 
 std::mutex roomMutex;
-uint64_t room = 0;   // as last measured
-uint64_t spent = 0;  // asked for since
+uint64_t room = 0;              // as last measured
+uint64_t granted = 0;           // since
 bool measured = false;
-uint64_t roomCap = UINT64_MAX;  // the test seam's pool
-uint64_t capSpent = 0;          // taken from it
+uint64_t roomCap = UINT64_MAX;  // the test seam's
+uint64_t heapAtCap = 0;         // the heap in use when it was set
+
+// The room, measured anew, within the seam's cap.
+uint64_t MeasuredRoom() {
+  uint64_t r = AvailableMemory();
+  if (roomCap != UINT64_MAX) {
+    const uint64_t heap = HeapNow().inUse;
+    const uint64_t grown = heap - std::min(heap, heapAtCap);
+    r = std::min(r, roomCap - std::min(roomCap, grown));
+  }
+  return r;
+}
 
 }  // namespace
 
 bool RoomFor(uint64_t bytes) {
   const std::lock_guard lock(roomMutex);
   const auto fits = [&] {
-    return room >= kLibraryReserve && spent <= room - kLibraryReserve &&
-           bytes <= room - kLibraryReserve - spent;
+    return room >= kLibraryReserve && granted <= room - kLibraryReserve &&
+           bytes <= room - kLibraryReserve - granted;
   };
-  if (!measured || spent + bytes >= room / 16 || !fits()) {
-    room = std::min(AvailableMemory(), roomCap - std::min(roomCap, capSpent));
-    spent = 0;
+  if (!measured || bytes >= room / 16 - std::min(room / 16, granted) || !fits()) {
+    room = MeasuredRoom();
+    granted = 0;
     measured = true;
   }
   if (!fits()) return false;
-  spent += bytes;
-  if (roomCap != UINT64_MAX) capSpent += bytes;
+  granted += bytes;
   return true;
 }
 
@@ -275,10 +323,19 @@ void NeedRoom(uint64_t bytes) {
   if (!RoomFor(bytes)) throw std::bad_alloc();
 }
 
+bool RoomForEach(uint64_t count, double each) {
+  const double bytes = static_cast<double>(count) * std::max(each, 0.0);
+  return bytes < 0x1p64 && RoomFor(static_cast<uint64_t>(bytes));
+}
+
+bool RoomToRead(uint64_t size, double hold) {
+  return size <= kSmallRead || RoomForEach(size, hold);
+}
+
 void SetMemoryRoomCap(uint64_t cap) {
   const std::lock_guard lock(roomMutex);
   roomCap = cap;
-  capSpent = 0;
+  heapAtCap = HeapNow().inUse;
   measured = false;
 }
 

@@ -169,22 +169,32 @@ TEST_F(TempDir, ReadsTheHeadFirst) {
   }
 }
 
-// The memory a read needs is hold bytes for each byte of the file; reads
-// of up to 1 MiB are never refused for it.
+// The memory a read needs is hold bytes for each byte of the file, and the
+// libraries' reserve is left beside it; reads of up to 1 MiB are never
+// refused for it.
 TEST_F(TempDir, RefusesFilesWhoseReadersNeedMoreThanThereIs) {
   const double perMiB = static_cast<double>(AvailableMemory()) / (1 << 20);
+  constexpr uint64_t kCap = kLibraryReserve + (uint64_t{5} << 20);
   struct Case {
     off_t size;
     double hold;
     bool read;
+    uint64_t cap = UINT64_MAX;
   };
   const Case cases[] = {
       {off_t{2} << 20, 1.0, true},
       {off_t{2} << 20, perMiB, false},  // twice what there is
       {off_t{1} << 20, 1e12, true},
+      {off_t{2} << 20, 2.0, true, kCap},
+      {off_t{2} << 20, 3.0, false, kCap},  // 6 MiB would eat into the reserve
+      {off_t{1} << 20, 1e12, true, kCap},
   };
+  const struct Uncap {
+    ~Uncap() { SetMemoryRoomCap(UINT64_MAX); }
+  } uncap;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hold);
+    SetMemoryRoomCap(c.cap);
     const fs::path p = dir_ / "f";
     std::ofstream(p, std::ios::trunc).close();
     ASSERT_EQ(::truncate(p.c_str(), c.size), 0);

@@ -1,6 +1,7 @@
 #include "platform/MemoryRoom.h"
 
 #include "platform/DisplayList.h"
+#include "platform/Sanitizer.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,13 +36,26 @@ class CappedRoom : public ::testing::Test {
 // would eat into it is refused, and a refusal comes as std::bad_alloc.
 TEST_F(CappedRoom, GrantsWhatLeavesTheReserve) {
   SetMemoryRoomCap(kLibraryReserve + 10 * kMiB);
-  EXPECT_TRUE(RoomFor(4 * kMiB));
-  EXPECT_FALSE(RoomFor(7 * kMiB));
-  EXPECT_TRUE(RoomFor(4 * kMiB));
-  EXPECT_FALSE(RoomFor(4 * kMiB));  // 12 MiB asked for in all
+  EXPECT_TRUE(RoomFor(8 * kMiB));
+  EXPECT_FALSE(RoomFor(11 * kMiB));
   EXPECT_THROW(NeedRoom(20 * kMiB), std::bad_alloc);
+  EXPECT_TRUE(RoomForEach(4, 2.0 * kMiB));
+  EXPECT_FALSE(RoomForEach(4, 3.0 * kMiB));
+  EXPECT_FALSE(RoomForEach(UINT64_MAX, 1e6));
   SetMemoryRoomCap(kLibraryReserve / 2);
   EXPECT_FALSE(RoomFor(1));
+}
+
+// What the heap holds counts against the room, and what it gives back is
+// room again.
+TEST_F(CappedRoom, WhatIsFreedIsRoomAgain) {
+  SetMemoryRoomCap(kLibraryReserve + 10 * kMiB);
+  {
+    const std::vector<char> held(6 * kMiB, 1);
+    EXPECT_FALSE(RoomFor(6 * kMiB));
+    EXPECT_TRUE(RoomFor(2 * kMiB));
+  }
+  EXPECT_TRUE(RoomFor(6 * kMiB));
 }
 
 // A recording that outgrows the room fails with std::bad_alloc, which the
@@ -52,25 +69,81 @@ TEST_F(CappedRoom, ADisplayListStopsGrowingWhereTheRoomEnds) {
       for (int i = 0; i < 10000; ++i) canvas.DrawPolyline(pts), std::bad_alloc);
 }
 
-// Under an address-space limit the room is what the limit leaves, for the
-// memory check of reads too; without one the limit does not count.
-TEST(MemoryRoom, AnAddressSpaceLimitBoundsTheRoom) {
-  EXPECT_EQ(AddressSpaceLimit() == UINT64_MAX, AddressSpaceLeft() == UINT64_MAX);
+// The child's exit code where a test cannot be done here.
+constexpr int kCannot = 77;
+
+// Runs check in a forked child, after setup and under an address-space
+// limit of what the child maps then plus extra bytes; answers the child's
+// exit code: check's (0: passed), kCannot where the setup or the limit
+// failed, -1 where the child did not exit.
+int UnderAddressSpaceLimit(uint64_t extra, const std::function<bool()>& setup,
+                           const std::function<int(uint64_t limit)>& check) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     uint64_t pages = 0;
     std::ifstream("/proc/self/statm") >> pages;
-    const uint64_t limit = pages * uint64_t(::sysconf(_SC_PAGE_SIZE)) + 256 * kMiB;
+    const uint64_t limit = pages * uint64_t(::sysconf(_SC_PAGE_SIZE)) + extra;
     const rlimit as{limit, limit};
-    const bool set = ::setrlimit(RLIMIT_AS, &as) == 0;
-    const uint64_t left = AddressSpaceLeft();
-    const bool bounded = left > 0 && left < limit && AvailableMemory() <= left;
-    ::_exit(!set ? 2 : AddressSpaceLimit() == limit && bounded ? 0 : 1);
+    if (pages == 0 || !setup() || ::setrlimit(RLIMIT_AS, &as) != 0) ::_exit(kCannot);
+    SetMemoryRoomCap(UINT64_MAX);  // measured anew, under the limit
+    ::_exit(check(limit));
   }
   int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 2) GTEST_SKIP() << "no address-space limit can be set";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool NoSetup() { return true; }
+
+// Under an address-space limit the room is what the limit leaves, for the
+// memory check of reads too; without one the limit does not count.
+TEST(MemoryRoom, AnAddressSpaceLimitBoundsTheRoom) {
+  EXPECT_EQ(AddressSpaceLimit() == UINT64_MAX, AddressSpaceLeft() == UINT64_MAX);
+  const int code = UnderAddressSpaceLimit(256 * kMiB, NoSetup, [](uint64_t limit) {
+    const uint64_t left = AddressSpaceLeft();
+    return AddressSpaceLimit() == limit && left > 0 && left < limit && AvailableMemory() <= left
+               ? 0 : 1;
+  });
+  if (code == kCannot) GTEST_SKIP() << "no address-space limit can be set";
+  EXPECT_EQ(code, 0);
+}
+
+// The room is measured as the process maps and unmaps: what is allocated
+// is no room, what is freed is room again.
+TEST(MemoryRoom, FollowsWhatTheProcessMaps) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+  if (AvailableMemory() < 1024 * kMiB) GTEST_SKIP() << "too little memory here";
+  const int code = UnderAddressSpaceLimit(400 * kMiB, NoSetup, [](uint64_t) {
+    if (!RoomFor(100 * kMiB)) return 1;
+    if (RoomFor(600 * kMiB)) return 2;
+    {
+      const std::vector<char> held(250 * kMiB, 1);
+      if (RoomFor(200 * kMiB)) return 3;
+    }
+    return RoomFor(200 * kMiB) ? 0 : 4;
+  });
+  if (code == kCannot) GTEST_SKIP() << "no address-space limit can be set";
+  EXPECT_EQ(code, 0);
+}
+
+// Without /proc (here a tmpfs mounted over it in a mount namespace of the
+// child's own) nothing fails: the system's part and the address space left
+// are answered all the same.
+TEST(MemoryRoom, IsMeasuredWithoutProc) {
+  const auto withoutProc = [] {
+    return ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("none", "/proc", "tmpfs", 0, nullptr) == 0;
+  };
+  const int code = UnderAddressSpaceLimit(256 * kMiB, withoutProc, [](uint64_t limit) {
+    if (std::ifstream("/proc/self/statm")) return 1;
+    const uint64_t left = AddressSpaceLeft();
+    if (left == 0 || left >= limit) return 2;
+    if (AvailableMemory() <= kLibraryReserve) return 3;
+    return RoomFor(kMiB) && !RoomFor(limit) ? 0 : 4;
+  });
+  if (code == kCannot) GTEST_SKIP() << "no mount namespace or address-space limit here";
+  EXPECT_EQ(code, 0);
 }
 
 // The control groups of the process are found through mountinfo below a
