@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysinfo.h>
@@ -253,6 +254,20 @@ std::optional<uint64_t> MappedBytes() {
   return *pages * static_cast<uint64_t>(::sysconf(_SC_PAGE_SIZE));
 }
 
+// The default stack of a thread started from now on.
+uint64_t DefaultStack() {
+  size_t stack = 0;
+  pthread_attr_t attr;
+  if (::pthread_getattr_default_np(&attr) == 0) {
+    ::pthread_attr_getstacksize(&attr, &stack);
+    ::pthread_attr_destroy(&attr);
+  }
+  return stack > 0 ? stack : uint64_t{8} << 20;
+}
+
+// The stack each thread takes under an address-space limit.
+constexpr size_t kSmallStack = size_t{2} << 20;
+
 }  // namespace
 
 uint64_t AvailableMemory() {
@@ -330,6 +345,32 @@ bool RoomForEach(uint64_t count, double each) {
 
 bool RoomToRead(uint64_t size, double hold) {
   return size <= kSmallRead || RoomForEach(size, hold);
+}
+
+void FitThreadsToAddressSpace() {
+  if (AddressSpaceLimit() == UINT64_MAX) return;
+#ifdef __GLIBC__
+  ::mallopt(M_ARENA_MAX, 1);
+  pthread_attr_t attr;
+  if (::pthread_getattr_default_np(&attr) != 0) return;
+  size_t stack = 0;
+  if (::pthread_attr_getstacksize(&attr, &stack) == 0 && stack > kSmallStack &&
+      ::pthread_attr_setstacksize(&attr, kSmallStack) == 0)
+    ::pthread_setattr_default_np(&attr);
+  ::pthread_attr_destroy(&attr);
+#endif
+}
+
+std::optional<unsigned> ThreadsThatFit(unsigned want, uint64_t beside) {
+  uint64_t left = 0;
+  {
+    const std::lock_guard lock(roomMutex);
+    left = MeasuredRoom();
+  }
+  if (left < kLibraryReserve || left - kLibraryReserve < beside) return std::nullopt;
+  if (AddressSpaceLimit() == UINT64_MAX) return want;
+  const uint64_t stacks = (left - kLibraryReserve - beside) / DefaultStack();
+  return static_cast<unsigned>(std::min<uint64_t>(want, stacks));
 }
 
 void SetMemoryRoomCap(uint64_t cap) {

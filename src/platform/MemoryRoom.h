@@ -15,6 +15,13 @@
 // runs out first, where a failure can still be said. Reads of up to 1 MiB
 // are never refused.
 //
+// Under an address-space limit each thread that allocates would reserve a
+// heap of its own and a stack the size of the stack limit, mostly unused:
+// FitThreadsToAddressSpace, called before any thread starts, makes the
+// threads share one heap and take 2 MiB stacks, and a tool starts only the
+// threads whose default stacks fit in the room beside what it holds
+// (ThreadsThatFit). Starting Qt takes kQtStartRoom beside the reserve.
+//
 // Without /proc (a chroot, a bare container) nothing fails: the system's
 // part is the free memory the sysinfo call gives, no control group counts,
 // and the address space left is the limit less what the C library's heap
@@ -24,6 +31,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace zv {
@@ -34,6 +42,8 @@ namespace zv {
 inline constexpr uint64_t kLibraryReserve = uint64_t{64} << 20;
 // Reads of up to this size are never refused for memory.
 inline constexpr uint64_t kSmallRead = uint64_t{1} << 20;
+// What starting Qt takes beside the reserve: RoomFor(kQtStartRoom).
+inline constexpr uint64_t kQtStartRoom = uint64_t{48} << 20;
 
 // The room now, measured anew.
 uint64_t AvailableMemory();
@@ -60,6 +70,13 @@ bool RoomForEach(uint64_t count, double each);
 // Whether a file of size bytes may be read where the reader holds hold
 // bytes for each of its bytes.
 bool RoomToRead(uint64_t size, double hold);
+
+// Shares one heap among the threads and gives them small default stacks,
+// under an address-space limit only.
+void FitThreadsToAddressSpace();
+// How many of want threads to start beside bytes the caller is about to
+// hold: nullopt where those bytes and the reserve do not fit the room.
+std::optional<unsigned> ThreadsThatFit(unsigned want, uint64_t beside);
 
 // Test seam: the room is at most cap less what the heap in use has grown
 // since the cap was set, so that what is freed is room again

@@ -11,9 +11,11 @@
 #include <fstream>
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <pthread.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -69,6 +71,18 @@ TEST_F(CappedRoom, ADisplayListStopsGrowingWhereTheRoomEnds) {
       for (int i = 0; i < 10000; ++i) canvas.DrawPolyline(pts), std::bad_alloc);
 }
 
+// No thread is started beside more than the room holds; without an
+// address-space limit the stacks do not count.
+TEST_F(CappedRoom, ThreadsStartOnlyBesideWhatFits) {
+  SetMemoryRoomCap(kLibraryReserve + 10 * kMiB);
+  EXPECT_EQ(ThreadsThatFit(4, 11 * kMiB), std::nullopt);
+  const std::optional<unsigned> threads = ThreadsThatFit(4, 4 * kMiB);
+  ASSERT_TRUE(threads);
+  if (AddressSpaceLimit() == UINT64_MAX) {
+    EXPECT_EQ(*threads, 4u);
+  }
+}
+
 // The child's exit code where a test cannot be done here.
 constexpr int kCannot = 77;
 
@@ -121,6 +135,28 @@ TEST(MemoryRoom, FollowsWhatTheProcessMaps) {
       if (RoomFor(200 * kMiB)) return 3;
     }
     return RoomFor(200 * kMiB) ? 0 : 4;
+  });
+  if (code == kCannot) GTEST_SKIP() << "no address-space limit can be set";
+  EXPECT_EQ(code, 0);
+}
+
+// Under an address-space limit the threads take small stacks, and only as
+// many start as have room for their stacks beside what the tool holds.
+TEST(MemoryRoom, ThreadsStartAsTheirStacksFit) {
+  const int code = UnderAddressSpaceLimit(400 * kMiB, NoSetup, [](uint64_t) {
+    FitThreadsToAddressSpace();
+    size_t stack = 0;
+    pthread_attr_t attr;
+    if (::pthread_getattr_default_np(&attr) != 0) return 1;
+    ::pthread_attr_getstacksize(&attr, &stack);
+    ::pthread_attr_destroy(&attr);
+    if (stack == 0 || stack > 2 * kMiB) return 2;
+    const uint64_t room = AvailableMemory();
+    const uint64_t beside = room - kLibraryReserve - 3 * stack - stack / 2;
+    if (ThreadsThatFit(8, beside) != 3u) return 3;
+    if (ThreadsThatFit(2, beside) != 2u) return 4;
+    if (ThreadsThatFit(8, room - kLibraryReserve - stack / 2) != 0u) return 5;
+    return ThreadsThatFit(8, room) ? 6 : 0;
   });
   if (code == kCannot) GTEST_SKIP() << "no address-space limit can be set";
   EXPECT_EQ(code, 0);
