@@ -16,6 +16,7 @@
 #include "common/ToolArgs.h"
 #include "common/ToolRun.h"
 #include "platform/Files.h"
+#include "platform/MemoryRoom.h"
 #include "platform/SafeFile.h"
 #include "support/JwwPlan.h"
 
@@ -100,8 +101,7 @@ int Gen(int argc, char** argv) {
     return 2;
   }
   const std::string& file = line.operands[2];
-  if (static_cast<double>(count) * HeldPerCount(line.operands[0]) >
-      static_cast<double>(zv::AvailableMemory())) {
+  if (!zv::RoomForEach(static_cast<uint64_t>(count), HeldPerCount(line.operands[0]))) {
     std::fprintf(stderr, "zv-gen: COUNT %s: too big to hold in memory\n", line.operands[1].c_str());
     return 1;
   }

@@ -50,27 +50,13 @@ struct THeadCheck {
   bool (*passes)(std::span<const uint8_t> head) = nullptr;
 };
 
-// The memory the system can give now: what it counts as available, within
-// the memory limit of the process's control group and of every group above
-// it (cgroup v1 and v2), each less what the group uses beyond the file
-// cache it gives back when it must, and within the address space that an
-// address-space limit leaves (MemoryRoom.h).
-uint64_t AvailableMemory();
-// The room the control groups leave: cgroup and mountinfo are the texts of
-// /proc/self/cgroup and /proc/self/mountinfo, and the groups' files are
-// read below root ("/" for the system's own; a seam for tests). UINT64_MAX
-// where no group sets a limit.
-uint64_t GroupMemoryRoom(std::string_view cgroup, std::string_view mountinfo,
-                         const std::filesystem::path& root);
-
 // Reads the whole file into out. False when it cannot be opened or read,
 // is no plain file (a pipe is never waited on), is larger than maxSize, or
-// needs more than the memory the system can give now, hold bytes for each
-// byte of the file (what the caller builds from the bytes, the bytes
-// included); out is then empty. Files of up to 1 MiB are never refused for
-// memory. With a head check, the first head.size bytes are read and checked
-// first: when they fail, out holds only them (true), so that a reader fails
-// on them as on the whole file, without holding the rest.
+// finds no room in memory (MemoryRoom.h) for hold bytes for each byte of
+// the file (what the caller builds from the bytes, the bytes included); out
+// is then empty. With a head check, the first head.size bytes are read and
+// checked first: when they fail, out holds only them (true), so that a
+// reader fails on them as on the whole file, without holding the rest.
 bool ReadFileBytes(std::u16string_view path, std::vector<uint8_t>& out,
                    uint64_t maxSize = UINT64_MAX, THeadCheck head = {}, double hold = 1.0);
 // The same for the file open at fd, read from its start.

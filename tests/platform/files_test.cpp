@@ -1,4 +1,5 @@
 #include "platform/Files.h"
+#include "platform/MemoryRoom.h"
 
 #include "support/TempDir.h"
 
@@ -168,22 +169,32 @@ TEST_F(TempDir, ReadsTheHeadFirst) {
   }
 }
 
-// The memory a read needs is hold bytes for each byte of the file; reads
-// of up to 1 MiB are never refused for it.
+// The memory a read needs is hold bytes for each byte of the file, and the
+// libraries' reserve is left beside it; reads of up to 1 MiB are never
+// refused for it.
 TEST_F(TempDir, RefusesFilesWhoseReadersNeedMoreThanThereIs) {
   const double perMiB = static_cast<double>(AvailableMemory()) / (1 << 20);
+  constexpr uint64_t kCap = kLibraryReserve + (uint64_t{5} << 20);
   struct Case {
     off_t size;
     double hold;
     bool read;
+    uint64_t cap = UINT64_MAX;
   };
   const Case cases[] = {
       {off_t{2} << 20, 1.0, true},
       {off_t{2} << 20, perMiB, false},  // twice what there is
       {off_t{1} << 20, 1e12, true},
+      {off_t{2} << 20, 2.0, true, kCap},
+      {off_t{2} << 20, 3.0, false, kCap},  // 6 MiB would eat into the reserve
+      {off_t{1} << 20, 1e12, true, kCap},
   };
+  const struct Uncap {
+    ~Uncap() { SetMemoryRoomCap(UINT64_MAX); }
+  } uncap;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hold);
+    SetMemoryRoomCap(c.cap);
     const fs::path p = dir_ / "f";
     std::ofstream(p, std::ios::trunc).close();
     ASSERT_EQ(::truncate(p.c_str(), c.size), 0);
@@ -193,87 +204,6 @@ TEST_F(TempDir, RefusesFilesWhoseReadersNeedMoreThanThereIs) {
     if (!c.read) {
       EXPECT_EQ(ReadFailure(), "too big to hold in memory");
     }
-  }
-}
-
-// The control groups of the process are found through mountinfo below a
-// root; each level from the process's own group up to the mount counts.
-TEST_F(TempDir, MemoryRoomIsTheLeastAnyGroupLeaves) {
-  constexpr uint64_t MB = 1'000'000;
-  const auto put = [&](const std::string& file, const std::string& text) {
-    fs::create_directories((dir_ / file).parent_path());
-    std::ofstream(dir_ / file, std::ios::trunc) << text;
-  };
-  const std::string v1 = "sys/fs/cgroup/memory/", v2 = "sys/fs/cgroup/";
-  // The file cache the kernel can reclaim counts as room, its active list
-  // (read twice or more) as well as its inactive one.
-  // v1: the top unlimited, a: 500 MB limit, 300 MB used of which 100 MB
-  // file cache (the subtree's, 60 MB active); a/b: 350 MB limit, 100 MB
-  // used; a/c no limit of its own; cache: 1000 MB limit, all used, 700 MB
-  // of it active cache read twice (the non-hierarchical keys alone).
-  put(v1 + "memory.limit_in_bytes", "9223372036854771712\n");
-  put(v1 + "memory.usage_in_bytes", "900000000\n");
-  put(v1 + "a/memory.limit_in_bytes", "500000000\n");
-  put(v1 + "a/memory.usage_in_bytes", "300000000\n");
-  put(v1 + "a/memory.stat",
-      "cache 5\nactive_file 7\ninactive_file 1000000\ntotal_active_file 60000000\n"
-      "total_inactive_file 40000000\n");
-  put(v1 + "a/b/memory.limit_in_bytes", "350000000\n");
-  put(v1 + "a/b/memory.usage_in_bytes", "100000000\n");
-  put(v1 + "a/b/memory.stat", "inactive_file 0\n");
-  put(v1 + "a/c/memory.limit_in_bytes", "9223372036854771712\n");
-  put(v1 + "a/c/memory.usage_in_bytes", "5\n");
-  put(v1 + "cache/memory.limit_in_bytes", "1000000000\n");
-  put(v1 + "cache/memory.usage_in_bytes", "1000000000\n");
-  put(v1 + "cache/memory.stat", "active_file 700000000\ninactive_file 0\n");
-  put(v1 + "full/memory.limit_in_bytes", "100000000\n");
-  put(v1 + "full/memory.usage_in_bytes", "120000000\n");
-  // v2 mounted at the container's group pod (its root field): pod has
-  // 256 MB, 56 MB used, 6 MB of it file cache (2 MB active); its child ctr
-  // no limit.
-  put(v2 + "memory.max", "268435456\n");
-  put(v2 + "memory.current", "58720256\n");
-  put(v2 + "memory.stat", "anon 1\ninactive_file 4194304\nactive_file 2097152\n");
-  put(v2 + "ctr/memory.max", "max\n");
-  put(v2 + "ctr/memory.current", "1000\n");
-  put("etc/memory.max", "1000\n");  // outside every mount
-  put("etc/memory.current", "0\n");
-  put("my groups/memory.max", "1000000\n");
-  put("my groups/memory.current", "0\n");
-  put("v2cache/memory.max", "1000000000\n");  // 1000 MB, all used, 700 MB active cache
-  put("v2cache/memory.current", "1000000000\n");
-  put("v2cache/memory.stat", "anon 300000000\nactive_file 700000000\ninactive_file 0\n");
-
-  const std::string v1Mount =
-      "36 32 0:33 / /sys/fs/cgroup/memory rw,relatime - cgroup cgroup rw,memory\n"
-      "41 32 0:38 / /sys/fs/cgroup/systemd rw,relatime - cgroup cgroup rw,name=systemd\n";
-  const std::string v2Mount =
-      "30 25 0:26 /kube/pod /sys/fs/cgroup rw,nosuid shared:4 - cgroup2 cgroup2 rw\n";
-  struct Case {
-    const char* what;
-    std::string cgroup, mountinfo;
-    uint64_t room;
-  };
-  const Case cases[] = {
-      {"v1: the parent's limit counts", "4:memory:/a/c\n1:name=systemd:/x\n", v1Mount, 300 * MB},
-      {"v1: the own group's limit counts", "4:cpu,memory:/a/b\n", v1Mount, 250 * MB},
-      {"v1: a group using more than its limit leaves nothing", "4:memory:/full\n", v1Mount, 0},
-      {"v1: a group full of active file cache", "4:memory:/cache\n", v1Mount, 700 * MB},
-      {"v2: the mount's root is the container's group", "0::/kube/pod/ctr\n", v2Mount,
-       256 * (1 << 20) - 50 * (1 << 20)},
-      {"v2: a group outside the mount is not seen", "0::/other\n", v2Mount, UINT64_MAX},
-      {"v2: nor one that climbs out of it", "0::/kube/pod/ctr/../../../../etc\n", v2Mount,
-       UINT64_MAX},
-      {"v2: an escaped mount point", "0::/\n",
-       "9 1 0:2 / /my\\040groups rw - cgroup2 none rw\n", 1 * MB},
-      {"v2: a group full of active file cache", "0::/\n",
-       "9 1 0:2 / /v2cache rw - cgroup2 none rw\n", 700 * MB},
-      {"no memory hierarchy", "4:memory:/a/b\n", v2Mount, UINT64_MAX},
-      {"only the top group", "4:memory:/\n0::/\n", v1Mount, UINT64_MAX},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(GroupMemoryRoom(c.cgroup, c.mountinfo, dir_), c.room);
   }
 }
 
