@@ -13,31 +13,31 @@
 // colour of the window's colour lists ("Null": its pens), and the two layers
 // are blended over white at their opacities (default 0.5 each, as at the
 // window's first start; --opacity1 1 --opacity2 0 gives drawing 1's layer
-// alone). Exit status:
+// alone). An image that cannot be decoded (a damaged file) is left out, as
+// the window leaves it out. Exit status:
 //   0  the picture was written, complete;
 //   1  a drawing or the picture could not be handled (an input that
 //      cannot be read, with the system's reason, or of which nothing reads,
 //      not even its header; a picture too big to hold in memory, memory
 //      that ran out, too few descriptors or no thread to draw with; a write
-//      that failed; an OUT.png that cannot be reached): OUT.png is then as
-//      it was;
+//      that failed; an OUT.png that cannot be reached): one line says why,
+//      and OUT.png is as it was;
 //   2  a usage error (named on stderr; --help prints the usage and the
 //      colour names and exits 0), or an OUT.png that may not be replaced:
 //      an existing file that is not a PNG picture (an empty file may be
 //      replaced), or the same file as an input. Nothing is read or written
 //      then;
-//   3  the picture was written but is incomplete: a read stopped early, or
-//      a carried file was refused for its name (no plain file name) or
-//      could not be written or unpacked (say, TMPDIR full). What is missing
-//      is said on stderr, with the system's reason for a file that could
-//      not be written or unpacked.
+//   3  the picture was written but is incomplete: a read stopped early, a
+//      carried file was refused for its name (no plain file name), could
+//      not be written or unpacked (say, TMPDIR full) or could not be opened
+//      when it was drawn, or an image had no room to be drawn. What is
+//      missing is said on stderr once the picture is in place, with the
+//      system's reason where there is one.
 // Ended by a signal (platform/TempCleanup.h), it removes its temporary
 // folders and file and ends by that signal; OUT.png is then as it was, or
 // the complete new picture when the signal came after it was in place. Qt
-// is started as common/ToolQt.h says (the program's name alone for its
-// command line, a runtime folder of its own where XDG_RUNTIME_DIR is
-// unset). The command line, low memory and failed output as every tool
-// (common/ToolRun.h).
+// is started as common/ToolQt.h says. The command line, low memory and
+// failed output as every tool (common/ToolRun.h).
 #include "common/ToolArgs.h"
 #include "common/ToolFiles.h"
 #include "common/ToolQt.h"
@@ -49,7 +49,9 @@
 #include "kernel/GraUnit.h"
 #include "kernel/UnitGraAtt.h"
 #include "kernel/UnitVal.h"
+#include "platform/DrawingFailure.h"
 #include "platform/Files.h"
+#include "platform/Images.h"
 #include "platform/Locale.h"
 #include "platform/MemoryRoom.h"
 #include "platform/SafeFile.h"
@@ -71,16 +73,23 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include <pthread.h>
 #include <sys/stat.h>
 
 namespace {
 
 constexpr int kIncomplete = 3;  // written, but something is missing
+
+// What the picture lacks, said once it is in place: a tool that fails
+// says only why it failed.
+std::vector<std::string> notes;
+
+void Note(std::string line) { notes.push_back("zv-render: " + std::move(line)); }
 
 struct Layer {
   std::string in;
@@ -187,7 +196,8 @@ void PrintHelp() {
 // folder for its image paths and carries no files.
 struct Drawing {
   using Kind = zv::tools::FileFormat;
-  zv::tools::TempFolder images{"zv-render"};
+  zv::TempFolder images{"zv-render"};
+  std::set<std::u16string> unpacked;  // the files in images once unpacked
   zv::TJwwData jww;
   zv::TJwsData jws;
   zv::TJwcData jwc;
@@ -231,19 +241,17 @@ void FitView() {
   ViewScale = v.scale;
 }
 
-// One line of stderr for n (> 0) carried files of path left out, why in the
-// singular or plural, the first of them named, with the reason for it where
-// there is one.
-void SayLeftOut(int32_t n, const std::string& path, const char* whyOne, const char* whyMany,
-                const std::u16string& first, const std::string& reason = {}) {
+// A note for n (> 0) carried files of path left out, why in the singular or
+// plural, the first of them named, with the reason for it where there is one.
+void NoteLeftOut(int32_t n, const std::string& path, const char* whyOne, const char* whyMany,
+                 const std::u16string& first, const std::string& reason = {}) {
   if (n <= 0) return;
-  std::fprintf(stderr, "zv-render: %d carried file%s of %s %s (first: %s%s%s); drawn without %s\n",
-               n, n == 1 ? "" : "s", path.c_str(), n == 1 ? whyOne : whyMany,
-               zv::ToUtf8(first).c_str(), reason.empty() ? "" : ": ", reason.c_str(),
-               n == 1 ? "it" : "them");
+  Note(std::to_string(n) + " carried file" + (n == 1 ? "" : "s") + " of " + path + " " +
+       (n == 1 ? whyOne : whyMany) + " (first: " + zv::ToUtf8(first) +
+       (reason.empty() ? "" : ": " + reason) + "); drawn without " + (n == 1 ? "it" : "them"));
 }
 
-// Unpacks the carried files of a JWW drawing; false (and said, with the
+// Unpacks the carried files of a JWW drawing; false (and noted, with the
 // system's reason) when one was refused for its name, could not be written
 // or unpacked, or there was no folder to write into (noFolder: why).
 bool Unpack(zv::TJwwData& d, const std::string& path, const std::string& noFolder) {
@@ -257,9 +265,9 @@ bool Unpack(zv::TJwwData& d, const std::string& path, const std::string& noFolde
       if (zv::IsSafeBindName(e.Fname) && e.Fsize > 0 && missing++ == 0) first = e.Fname;
     reason = "no temporary folder: " + noFolder;
   }
-  SayLeftOut(load.unsafeNames, path, "was left out: its name was refused",
+  NoteLeftOut(load.unsafeNames, path, "was left out: its name was refused",
              "were left out: their names were refused", load.firstUnsafeName);
-  SayLeftOut(missing, path, "could not be written or unpacked", "could not be written or unpacked",
+  NoteLeftOut(missing, path, "could not be written or unpacked", "could not be written or unpacked",
              first, reason);
   return missing == 0 && load.unsafeNames == 0;
 }
@@ -275,7 +283,7 @@ const std::string& MessageOf(const Doc& doc) {
 }
 
 // Reads a document from the input's bytes. No (said) when nothing could be
-// read, its header included; Incomplete (said) when the read stopped early.
+// read, its header included; Incomplete (noted) when the read stopped early.
 template <class Doc>
 Loaded Read(Doc& doc, std::span<const uint8_t> bytes, const std::string& path) {
   zv::tools::Doing("reading " + path, 1);
@@ -284,12 +292,12 @@ Loaded Read(Doc& doc, std::span<const uint8_t> bytes, const std::string& path) {
     zv::tools::OutOfMemory();
     return Loaded::No;
   }
-  const bool nothing = !zv::tools::HeaderReads<Doc>(bytes);
-  std::fprintf(stderr,
-               nothing ? "zv-render: %s cannot be read (%s)\n"
-                       : "zv-render: %s is damaged (%s); drawing what was read\n",
-               path.c_str(), MessageOf(doc).c_str());
-  return nothing ? Loaded::No : Loaded::Incomplete;
+  if (!zv::tools::HeaderReads<Doc>(bytes)) {
+    std::fprintf(stderr, "zv-render: %s cannot be read (%s)\n", path.c_str(), MessageOf(doc).c_str());
+    return Loaded::No;
+  }
+  Note(path + " is damaged (" + MessageOf(doc) + "); drawn as far as it reads");
+  return Loaded::Incomplete;
 }
 
 Loaded ReadDrawing(Drawing& d, std::span<const uint8_t> bytes, const std::string& path) {
@@ -331,6 +339,8 @@ bool SetUp(Drawing& d, const std::string& path, zv::TPenSwitches& sw) {
   }
   if (d.kind != K::Jww) return true;
   const bool unpacked = Unpack(d.jww, path, d.images.failure());
+  if (!d.images.path().empty())
+    for (const std::string& name : FolderNames(d.images.path())) d.unpacked.insert(FromNativeName(name));
   JwwFileColorSet(*GAtt, d.jww, sw);
   JwwFileLtypeSet(*GAtt, d.jww, sw);
   d.jww.SetGAttLayer();
@@ -377,28 +387,47 @@ bool WritePicture(const QImage& picture, const std::string& out) {
 
 // What drawing the picture holds at its peak beyond what is held once the
 // drawings are read: the two layer images and the picture composed of them
-// (then the picture and its PNG, no more), and the reserve the libraries
-// draw with. The display lists and decoded images ask for their room as
-// they grow. Under an address-space limit each drawing thread takes its
-// stack too: as many threads draw as fit beside that. nullopt (said) when
-// the images do not fit.
+// (then the picture and its PNG, no more). The display lists and decoded
+// images ask for their room as they grow. As many threads draw as have
+// room beside that; nullopt (said) when the images do not fit.
 std::optional<unsigned> ThreadsThatFit(int w, int h) {
-  using namespace zv;
-  const uint64_t room = AvailableMemory();
-  const uint64_t need = 3 * uint64_t(w) * uint64_t(h) * 4 + kLibraryReserve;
-  if (room < need) {
+  const std::optional<unsigned> threads =
+      zv::ThreadsThatFit(zv::LayerPoolThreads(), 3 * uint64_t(w) * uint64_t(h) * 4);
+  if (!threads)
     std::fprintf(stderr, "zv-render: the picture (%dx%d) is too big to hold in memory\n", w, h);
-    return std::nullopt;
+  return threads;
+}
+
+// The images a drawing showed that were not drawn for want of room, or
+// whose file could not be found or opened, each once; see NoteImageTroubles.
+struct ImageTroubles {
+  std::set<std::u16string> noRoom;
+  std::set<std::pair<std::u16string, std::string>> gone;  // path, why
+};
+ImageTroubles imageTroubles;
+
+// Notes what the picture lacks of its images: one that had no room, and a
+// carried file that was unpacked and could not be opened when it was drawn
+// (removed meanwhile, say). An image that could not be decoded (a damaged
+// file) is left out as the window leaves it out, and so is an image file
+// that is not there outside the image folders (a path of another machine).
+// Whether anything was noted.
+bool NoteImageTroubles(const Options& o, const Drawing (&drawings)[2]) {
+  bool any = false;
+  for (const std::u16string& path : imageTroubles.noRoom) {
+    Note("image " + zv::ToUtf8(path) + " could not be drawn: too big to hold in memory");
+    any = true;
   }
-  const unsigned threads = LayerPoolThreads();
-  if (AddressSpaceLimit() == UINT64_MAX) return threads;
-  size_t stack = size_t(8) << 20;
-  pthread_attr_t attr;
-  if (::pthread_getattr_default_np(&attr) == 0) {
-    ::pthread_attr_getstacksize(&attr, &stack);
-    ::pthread_attr_destroy(&attr);
-  }
-  return static_cast<unsigned>(std::min<uint64_t>(threads, (room - need) / std::max<size_t>(stack, 1)));
+  for (const auto& [path, why] : imageTroubles.gone)
+    for (int n = 0; n < o.count; ++n) {
+      const std::u16string folder = drawings[n].images.folder();
+      const std::u16string name = path.substr(std::min(path.size(), folder.size()));
+      if (folder.empty() || !path.starts_with(folder) || !drawings[n].unpacked.contains(name)) continue;
+      Note("carried file " + zv::ToUtf8(name) + " of " + o.layers[n].in + " could not be opened (" +
+           why + "); drawn without it");
+      any = true;
+    }
+  return any;
 }
 
 // Draws, composes and writes the picture. Memory that runs out ends the
@@ -406,6 +435,12 @@ std::optional<unsigned> ThreadsThatFit(int w, int h) {
 int DrawAndWrite(const Options& o, Drawing (&drawings)[2]) {
   using namespace zv;
   tools::Doing("drawing", 1);
+  SetImageTroubleObserver([](ImageTrouble trouble, std::u16string_view path, const std::string& why) {
+    if (trouble == ImageTrouble::NoRoom)
+      imageTroubles.noRoom.emplace(path);
+    else
+      imageTroubles.gone.emplace(std::u16string(path), why);
+  });
   try {
     std::unique_ptr<TLayerImage> images[2];
     for (int n = 0; n < 2; ++n) {
@@ -455,8 +490,12 @@ int Render(const Options& o) {
   const std::optional<unsigned> threads = ThreadsThatFit(int(ViewW), int(ViewH));
   if (!threads) return 1;
   SetLayerPoolThreads(*threads);
-  const int written = DrawAndWrite(o, drawings);
-  return written != 0 ? written : complete ? 0 : kIncomplete;
+  if (const int written = DrawAndWrite(o, drawings); written != 0) return written;
+  complete = !NoteImageTroubles(o, drawings) && complete;
+  const int status = complete ? 0 : kIncomplete;
+  tools::Settle(status);
+  for (const std::string& line : notes) std::fprintf(stderr, "%s\n", line.c_str());
+  return status;
 }
 
 // Whether an existing OUT is a PNG picture (an empty file counts as one).

@@ -28,10 +28,10 @@
 #include "jww/JwwUnit.h"
 #include "platform/Files.h"
 #include "platform/SafeFile.h"
+#include "platform/TempCleanup.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -97,14 +97,6 @@ std::string CarriedLoss(zv::TJwwData& d, const Job& job) {
   return {};
 }
 
-// Test seam: the carried file that the environment variable
-// "ZV_TEST_CARRIED_GONE" names is removed from the folder after the check,
-// as when the temporary folder is cleaned under a running zv-save.
-void RemoveCarriedForTest(const std::u16string& folder) {
-  const char* name = std::getenv("ZV_TEST_CARRIED_GONE");
-  if (name && *name && !folder.empty()) zv::DeleteFile(folder + zv::FromNativeName(name));
-}
-
 std::string Count(int32_t n, const std::string& what) {
   return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
@@ -148,7 +140,8 @@ Outcome Save(const Job& job) {
   d.BindImageExr = true;  // without a folder, what is carried is still listed
   if (!d.ReadFromMemory(job.data)) {
     if (zv::tools::RanOutOfMemory(d)) return {2, "out of memory while reading " + job.in};
-    if (!zv::tools::HeaderReads<Doc>(job.data)) return {2, "cannot read: " + d.LastLoad.message};
+    if (!zv::tools::HeaderReads<Doc>(job.data))
+      return {2, "cannot read " + job.in + ": " + d.LastLoad.message};
     return {1, "the read was partial (" + d.LastLoad.message + "); nothing written"};
   }
   const int32_t ver = job.version.value_or(d.Enthd.jwVer);
@@ -159,7 +152,6 @@ Outcome Save(const Job& job) {
         return {1, loss + "; nothing written"};
       // A chosen file the folder no longer holds fails the write.
       d.BindImageMustWrite = true;
-      RemoveCarriedForTest(d.BindImageFolder);
     }
     for (const zv::TBindImageType& e : d.BindImage) {
       held += HoldsFile(e);
@@ -180,7 +172,8 @@ Outcome SaveJwcFamily(const Job& job) {
   Doc d;
   if (!d.ReadFromMemory(job.data)) {
     if (zv::tools::RanOutOfMemory(d)) return {2, "out of memory while reading " + job.in};
-    if (!zv::tools::HeaderReads<Doc>(job.data)) return {2, "cannot read: " + d.LastError};
+    if (!zv::tools::HeaderReads<Doc>(job.data))
+      return {2, "cannot read " + job.in + ": " + d.LastError};
     return {1, "the read was partial (" + d.LastError + "); nothing written"};
   }
   zv::tools::Doing("writing " + job.out, 1);
@@ -250,7 +243,7 @@ int Save(int argc, char** argv) {
   const auto save = SaverOf(input.format);
   if (!save) return Fail({2, job.in + " is " + zv::tools::kNoDrawing});
   // Without a folder a drawing that carries nothing is still saved.
-  const zv::tools::TempFolder folder("zv-save");
+  const zv::TempFolder folder("zv-save");
   job.data = std::move(input.bytes);
   job.folder = folder.folder();
   job.noFolder = folder.failure();

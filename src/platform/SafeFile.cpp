@@ -4,7 +4,6 @@
 #include "platform/TempCleanup.h"
 
 #include <cerrno>
-#include <csignal>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -235,7 +234,7 @@ bool TSafeFileWriter::Commit() {
     return Step(!FileFaults.failRename && std::rename(temp_.c_str(), target_.c_str()) == 0,
                 FileFaults.failRename);
   };
-  if (good && !UnlessEnding(rename)) {
+  if (good && !rename()) {
     placeRefused_ = true;
     good = false;
   }
@@ -260,8 +259,6 @@ void TSafeFileWriter::Abandon() {
 }
 
 std::string WriteFailure() { return lastWriteFailure; }
-
-void FailWritesPastLimits() { std::signal(SIGXFSZ, SIG_IGN); }
 
 bool WriteFileBytes(std::u16string_view target, std::span<const uint8_t> bytes) {
   TSafeFileWriter w(target);

@@ -80,10 +80,6 @@ bool WriteFileBytes(std::u16string_view target, std::span<const uint8_t> bytes);
 bool WriteFileBytesOrInPlace(std::u16string_view target, std::span<const uint8_t> bytes,
                              uint64_t maxOld);
 
-// Makes a write beyond the file-size limit fail with an error, which the
-// writers report and clean up after, rather than end the process.
-void FailWritesPastLimits();
-
 // Faults injected into every TSafeFileWriter, for tests of the writers'
 // failure paths. A negative byte position injects nothing.
 struct TFileFaults {

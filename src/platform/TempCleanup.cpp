@@ -1,20 +1,16 @@
 #include "platform/TempCleanup.h"
 
+#include "platform/Files.h"
+
 #include <array>
 #include <atomic>
-#include <charconv>
-#include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <mutex>
-#include <new>
-#include <thread>
 
 #include <fcntl.h>
 #include <pthread.h>
-#include <sched.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -22,57 +18,58 @@
 namespace zv {
 namespace {
 
-enum State : int { kFree, kFile, kFolder };
-
 constexpr size_t kPathMax = 4096;
 
+enum SlotState : int { kFree, kMaking, kFile, kFolder };
+
 struct Slot {
-  State state = kFree;
-  char path[kPathMax];
+  std::atomic<int> state = kFree;
+  char path[kPathMax];  // written only while the slot is kMaking
 };
-
-// Never destroyed, so that a signal taken or an exit made while statics are
+// Trivially destructible, so that a signal taken while statics are
 // destroyed still finds them.
-std::recursive_timed_mutex& Registry() {
-  static auto* const registry = new std::recursive_timed_mutex;
-  return *registry;
-}
-std::array<Slot, 16> slots;  // trivially destructible
+std::array<Slot, 16> slots;
 
-// The signals that end a tool. SIGPIPE is thread-directed (it goes to the
-// thread whose write found the pipe closed), so it is caught where it
-// happens and handed to the thread that takes the others.
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-constexpr int kPasses = 4000;  // over a folder that others still fill
-constexpr int kDepth = 16;     // of folders within a folder
-// How long a signal waits for the registry before it is acted on anyway, so
-// that no call without a time bound (a file system that hangs) keeps a
-// signal from ending the tool.
-constexpr auto kLockWait = std::chrono::milliseconds(500);
+// How the process ends, once it does.
+enum End : int { kGoingOn, kBySignal, kByExit };
+std::atomic<int> end = kGoingOn;
 
-std::atomic<bool> ending = false;  // a signal is being taken
-// Descriptors opened at the start and kept, so that a tool that has used
+// Descriptors opened at the start and kept, so that a process that has used
 // up its descriptors can still silence itself and remove its folders.
-std::atomic<int> nullFd = -1;   // /dev/null, for stdout and stderr after a signal
+std::atomic<int> nullFd = -1;   // /dev/null, for stdout and stderr once a signal is taken
 std::atomic<int> spareFd = -1;  // closed when a removal finds no free descriptor
 
-// The thread that takes the signals, and how far it is.
-enum Taker : int { kNoTaker, kTaking, kParked };
-std::atomic<int> taker = kNoTaker;
-pthread_t takerThread;
-std::atomic<bool> stopTaking = false;  // the exit asks the taker to stop
-sigset_t takenSet;                     // what the taker waits for, wakeSignal aside
-int wakeSignal = 0;                    // a real-time signal with which the exit stops it
-int freezeSignal = 0;                  // one with which the taker stops the other threads
-bool freezeCaught = false;             // its handler is in place
-std::atomic<bool> freezing = false;    // FreezeOthers sends it
-std::atomic<int> frozen = 0;           // threads stopped by it
-// How long the taker waits for the other threads to stop: one in a call
-// that does not return (a file system that hangs) is passed over.
-constexpr long kFreezeWaitMs = 300;
+sigset_t caught;               // the signals taken
+struct sigaction before[NSIG];  // what each of them did before; written before any is taken
 
-// --- Removal, with system calls only: it runs on the taker, at exit and in
-// a signal handler, with memory or descriptors used up.
+constexpr int kPasses = 4000;  // over a folder that others still fill
+constexpr int kDepth = 16;     // of folders within a folder
+// How long a signal waits for a path that another thread is making: one in
+// a call that does not return (a file system that hangs) is passed over.
+constexpr long kMakingWaitMs = 500;
+
+// Every signal whose default action ends the process, SIGKILL aside.
+constexpr int kEnding[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
+                           SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,   SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+                           SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS};
+
+template <class F>
+void ForEachEndingSignal(F f) {
+  for (const int sig : kEnding) f(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);  // the real-time signals
+}
+
+void SleepMs() {
+  const timespec ms{0, 1'000'000};
+  ::nanosleep(&ms, nullptr);
+}
+
+[[noreturn]] void Park() {
+  for (;;) ::pause();
+}
+
+// --- Removal, with system calls only: it runs in a signal handler and at
+// exit, with memory or descriptors used up.
 
 // Frees a kept descriptor, the spare first; false when none is left.
 bool FreeDescriptor() {
@@ -148,30 +145,36 @@ bool RemovePass(char* path, size_t len, int depth) {
 }
 
 // Renames the folder path to a new name beside it (into aside), so that
-// nothing more is made under its name; false when it cannot be.
-bool MoveAside(const char* path, char (&aside)[kPathMax]) {
+// nothing more is made under its name; "" in aside when it cannot be.
+void MoveAside(const char* path, char (&aside)[kPathMax]) {
   constexpr char kGone[] = ".gone-XXXXXX";
   const size_t len = std::strlen(path);
-  if (len + sizeof kGone > kPathMax) return false;
+  aside[0] = '\0';
+  if (len + sizeof kGone > kPathMax) return;
   std::memcpy(aside, path, len);
   std::memcpy(aside + len, kGone, sizeof kGone);
-  if (!::mkdtemp(aside)) return false;
-  if (::rename(path, aside) == 0) return true;  // over the empty folder just made
-  ::rmdir(aside);
-  return false;
+  if (!::mkdtemp(aside)) {
+    aside[0] = '\0';
+  } else if (::rename(path, aside) != 0) {  // over the empty folder just made
+    ::rmdir(aside);
+    aside[0] = '\0';
+  }
 }
 
-// Removes a folder even while other threads make, rename and delete files
-// in it.
+// Empties and removes the folder path, even while other threads make,
+// rename and delete files in it.
+void EmptyFolder(const char* path) {
+  char at[kPathMax];
+  const size_t len = std::strlen(path);
+  if (len >= kPathMax) return;
+  std::memcpy(at, path, len + 1);
+  for (int pass = 0; pass < kPasses && !RemovePass(at, len, 0); ++pass) ::sched_yield();
+}
+
 void RemoveFolder(const char* path) {
   char gone[kPathMax];
-  if (!MoveAside(path, gone)) {
-    const size_t len = std::strlen(path);
-    if (len >= kPathMax) return;
-    std::memcpy(gone, path, len + 1);
-  }
-  for (int pass = 0; pass < kPasses && !RemovePass(gone, std::strlen(gone), 0); ++pass)
-    ::sched_yield();
+  MoveAside(path, gone);
+  EmptyFolder(gone[0] ? gone : path);
 }
 
 void Remove(const char* path, bool folder) {
@@ -181,11 +184,22 @@ void Remove(const char* path, bool folder) {
     ::unlink(path);
 }
 
-// Under the registry lock, or where it cannot be had.
 void RemoveRegistered() {
   for (Slot& s : slots) {
-    if (s.state != kFree) Remove(s.path, s.state == kFolder);
-    s.state = kFree;
+    int state = s.state.load();
+    if (state != kFile && state != kFolder) continue;
+    Remove(s.path, state == kFolder);
+    s.state.compare_exchange_strong(state, kFree);
+  }
+}
+
+// A signal waits for the paths other threads are making.
+void WaitForMakers() {
+  for (long waited = 0; waited < kMakingWaitMs; ++waited) {
+    bool making = false;
+    for (const Slot& s : slots) making = making || s.state.load() == kMaking;
+    if (!making) return;
+    SleepMs();
   }
 }
 
@@ -198,7 +212,7 @@ int OpenNull() {
   return above;
 }
 
-// Points stdout and stderr at /dev/null, so the tool says nothing more.
+// Points stdout and stderr at /dev/null, so the process says nothing more.
 void Silence() {
   const int null = nullFd.load();
   if (null < 0) return;
@@ -206,7 +220,7 @@ void Silence() {
   ::dup2(null, STDERR_FILENO);
 }
 
-// Ends the program by sig, as if it had never been held back or caught.
+// Ends the process by sig, as if it had never been caught.
 [[noreturn]] void EndBy(int sig) {
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
@@ -219,280 +233,185 @@ void Silence() {
   std::_Exit(128 + sig);  // not reached
 }
 
-[[noreturn]] void Park() {
-  for (;;) ::pause();
+// A write past the file-size limit raises SIGXFSZ as if the process had
+// sent it to itself.
+bool IsOwnWritePastLimit(int sig, const siginfo_t* info) {
+  return sig == SIGXFSZ && info && info->si_code == SI_USER && info->si_pid == ::getpid();
 }
 
-// A thread stopped for good, where it is, by FreezeOthers (the signal sent
-// by anyone else is passed over).
-void Freeze(int) {
-  if (!freezing) return;
-  frozen.fetch_add(1);
-  Park();
+// A fault of an instruction, which comes again when the handler returns.
+bool IsFault(int sig, const siginfo_t* info) {
+  return (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) && info &&
+         info->si_code > 0;
 }
 
-// Stops every other thread of the process where it is, so that none makes,
-// renames or writes anything once the removal has begun: no thread of Qt's
-// finds its runtime folder gone and makes another. Waits kFreezeWaitMs at
-// most for them.
-void FreezeOthers() {
-  if (!freezeCaught) return;
-  const int fd = OpenFolder("/proc/self/task");
-  if (fd < 0) return;
-  const pid_t pid = ::getpid(), self = static_cast<pid_t>(::syscall(SYS_gettid));
-  int asked = 0;
-  freezing = true;
-  ForEachName(fd, [&](const char* name) {
-    pid_t tid = 0;
-    for (const char* c = name; *c >= '0' && *c <= '9'; ++c) tid = tid * 10 + (*c - '0');
-    if (tid > 0 && tid != self && ::syscall(SYS_tgkill, pid, tid, freezeSignal) == 0) ++asked;
-  });
-  ::close(fd);
-  for (long waited = 0; frozen.load() < asked && waited < kFreezeWaitMs; ++waited) {
-    const timespec ms{0, 1'000'000};
-    ::nanosleep(&ms, nullptr);
-  }
-}
-
-// Stops the other threads, says nothing more (what fails from then on is
-// the removal's doing), removes what is registered and ends by sig.
-[[noreturn]] void RemoveAndEndBy(int sig) {
-  ending = true;
-  FreezeOthers();
+void OnSignal(int sig, siginfo_t* info, void*) {
+  const int saved = errno;
+  if (IsOwnWritePastLimit(sig, info)) return;  // the write fails instead
+  int was = kGoingOn;
+  if (!end.compare_exchange_strong(was, kBySignal) && was == kBySignal) Park();  // another ends it
   Silence();
+  WaitForMakers();
   RemoveRegistered();
+  if (IsFault(sig, info)) {
+    ::sigaction(sig, &before[sig], nullptr);
+    errno = saved;
+    return;
+  }
   EndBy(sig);
 }
 
-// Acts on a signal taken by the taker: the registry stays locked from here
-// on, so no temporary path is made or released meanwhile and a thread that
-// exits waits for the end by the signal. Where the lock is not had within
-// kLockWait, it is acted on all the same.
-[[noreturn]] void EndBySignal(int sig) {
-  ending = true;
-  [[maybe_unused]] const bool held = Registry().try_lock_for(kLockWait);
-  RemoveAndEndBy(sig);
+// The end is the calling thread's, for an exit; where a signal or another
+// exit has it already, the thread waits for that to end the process.
+void ClaimEndForExit() {
+  int was = kGoingOn;
+  if (!end.compare_exchange_strong(was, kByExit)) Park();
 }
 
-void* TakeSignals(void*) {
-  sigset_t wait = takenSet;
-  sigaddset(&wait, wakeSignal);
-  ::pthread_sigmask(SIG_BLOCK, &wait, nullptr);  // SIGPIPE is blocked here alone
-  for (;;) {
-    int sig = 0;
-    if (::sigwait(&wait, &sig) != 0) continue;
-    if (sig != wakeSignal) EndBySignal(sig);
-    if (stopTaking) {
-      taker = kParked;
-      Park();
-    }
-  }
-}
-
-// SIGPIPE, on the thread whose write found the pipe closed: nothing more is
-// said, and the taker ends the tool by it.
-void HandOnPipe(int) {
-  const int saved = errno;
-  ending = true;
-  Silence();
-  ::pthread_kill(takerThread, SIGPIPE);
-  errno = saved;
-}
-
-
-void Catch(int sig, void (*handler)(int)) {
-  struct sigaction act {};
-  act.sa_handler = handler;
-  sigemptyset(&act.sa_mask);
-  for (const int s : kSignals) sigaddset(&act.sa_mask, s);
-  ::sigaction(sig, &act, nullptr);
-}
-
-// The taker on a small stack: it only removes files. It starts with
-// SIGPIPE held back, so that one handed to it never finds it catching.
-bool StartTaker() {
-  pthread_attr_t attr;
-  if (::pthread_attr_init(&attr) != 0) return false;
-  ::pthread_attr_setstacksize(&attr, size_t(1) << 20);
-  ::pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-  sigset_t pipe, before;
-  sigemptyset(&pipe);
-  sigaddset(&pipe, SIGPIPE);
-  ::pthread_sigmask(SIG_BLOCK, &pipe, &before);
-  taker = kTaking;
-  const bool started = ::pthread_create(&takerThread, &attr, TakeSignals, nullptr) == 0;
-  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  ::pthread_attr_destroy(&attr);
-  if (!started) taker = kNoTaker;
-  return started;
-}
-
-// From here on no signal is taken: the taker is parked once it has taken
-// what came before, and a signal that came meanwhile ends the process here.
-// A signal being taken ends it too, so this then never returns. Called with
-// the registry locked.
-void StopTakingSignals() {
-  if (taker.load() == kNoTaker) return;
-  if (taker.load() == kTaking) {
-    stopTaking = true;
-    ::pthread_kill(takerThread, wakeSignal);
-    while (taker.load() != kParked) {
-      if (ending) Park();
-      const timespec ms{0, 1'000'000};
-      ::nanosleep(&ms, nullptr);
-    }
-  }
-  const timespec now{0, 0};
-  sigset_t pending = takenSet;
-  sigdelset(&pending, SIGPIPE);
-  if (const int sig = ::sigtimedwait(&pending, nullptr, &now); sig > 0) RemoveAndEndBy(sig);
-}
-
-// At exit: waits for a signal being taken, removes what is left and keeps
-// the lock, so that none is taken from here on.
-void HoldAtExit() {
-  Registry().lock();
-  StopTakingSignals();
+void RemoveAtExit() {
+  ClaimEndForExit();
   RemoveRegistered();
 }
 
-int PauseFromEnvironment() {
-  const char* v = std::getenv("ZV_TEST_TEMP_PAUSE_MS");
-  int ms = 0;
-  if (v) std::from_chars(v, v + std::strlen(v), ms);
-  return ms;
-}
+// Holds the caught signals back on this thread while it lives.
+class HeldBack {
+ public:
+  HeldBack() { ::pthread_sigmask(SIG_BLOCK, &caught, &old_); }
+  ~HeldBack() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  HeldBack(const HeldBack&) = delete;
+  HeldBack& operator=(const HeldBack&) = delete;
 
-int RegisterLocked(std::string_view path, bool folder) {
-  if (path.empty() || path.size() >= kPathMax) return -1;
+ private:
+  sigset_t old_;
+};
+
+// A free slot, now being made; -1 when none is free.
+int Reserve() {
   for (size_t i = 0; i < slots.size(); ++i) {
-    if (slots[i].state != kFree) continue;
-    std::memcpy(slots[i].path, path.data(), path.size());
-    slots[i].path[path.size()] = '\0';
-    slots[i].state = folder ? kFolder : kFile;
-    return static_cast<int>(i);
+    int free = kFree;
+    if (slots[i].state.compare_exchange_strong(free, kMaking)) return static_cast<int>(i);
   }
   return -1;
 }
 
+// Once the end is under way nothing new is made: a thread that tries waits
+// for a signal's end, or (at exit) is refused.
+bool Ending(int slot) {
+  const int now = end.load();
+  if (now == kGoingOn) return false;
+  if (slot >= 0) slots[slot].state = kFree;
+  if (now == kBySignal) Park();
+  return true;
+}
+
+// Registers path in a slot being made; the slot is freed when the path
+// cannot be registered.
+int Publish(int slot, std::string_view path, bool folder) {
+  if (slot < 0) return -1;
+  if (path.empty() || path.size() >= kPathMax) {
+    slots[slot].state = kFree;
+    return -1;
+  }
+  std::memcpy(slots[slot].path, path.data(), path.size());
+  slots[slot].path[path.size()] = '\0';
+  slots[slot].state = folder ? kFolder : kFile;
+  return slot;
+}
+
 bool IsSlot(int slot) { return slot >= 0 && static_cast<size_t>(slot) < slots.size(); }
 
-int (*outOfMemory)() = nullptr;
-std::terminate_handler terminateBefore = nullptr;
-
-// The lock is kept to the end, so that one thread only says why.
-[[noreturn]] void OnTerminate() {
-  Registry().lock();
-  if (outOfMemory && IsOutOfMemory(std::current_exception())) RemoveTempsAndExit(outOfMemory());
-  StopTakingSignals();
-  RemoveRegistered();
-  if (terminateBefore) terminateBefore();
-  std::abort();
-}
-
-void (*drawingFailure)(std::exception_ptr) = nullptr;
-
 }  // namespace
-
-bool IsOutOfMemory(const std::exception_ptr& failure) {
-  if (!failure) return false;
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::bad_alloc&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
 
 void RemoveTempsOnSignals() {
   static bool taken = false;
   if (taken) return;
   taken = true;
-  std::atexit(HoldAtExit);
   nullFd = OpenNull();
   spareFd = OpenNull();
-  wakeSignal = SIGRTMAX - 2;
-  freezeSignal = SIGRTMAX - 3;
-  sigemptyset(&takenSet);
-  for (const int sig : kSignals) {
-    struct sigaction now {};
-    if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_IGN) sigaddset(&takenSet, sig);
-  }
-  TempPauseMs = PauseFromEnvironment();
-  if (sigisemptyset(&takenSet)) return;  // all ignored: nothing to take
-  // Every thread started from here on inherits the mask. SIGPIPE stays
-  // open: it is caught on the thread it comes to.
-  sigset_t held = takenSet;
-  sigdelset(&held, SIGPIPE);
-  sigaddset(&held, wakeSignal);
-  ::pthread_sigmask(SIG_BLOCK, &held, nullptr);
-  Catch(freezeSignal, Freeze);
-  freezeCaught = true;
-  if (StartTaker()) {
-    if (sigismember(&takenSet, SIGPIPE)) Catch(SIGPIPE, HandOnPipe);
-    return;
-  }
-  // No thread can be had (a process limit, no memory for a stack): each
-  // signal is acted on in a handler instead, without the registry lock, as
-  // well as that can be done.
-  for (const int sig : kSignals)
-    if (sigismember(&takenSet, sig)) Catch(sig, RemoveAndEndBy);
-  ::pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
+  sigemptyset(&caught);
+  ForEachEndingSignal([](int sig) {
+    if (::sigaction(sig, nullptr, &before[sig]) == 0 && before[sig].sa_handler != SIG_IGN)
+      sigaddset(&caught, sig);
+  });
+  struct sigaction act {};
+  act.sa_sigaction = OnSignal;
+  act.sa_mask = caught;  // no second one on the same thread meanwhile
+  act.sa_flags = SA_SIGINFO | SA_RESTART;
+  ForEachEndingSignal([&](int sig) {
+    if (sigismember(&caught, sig) == 1) ::sigaction(sig, &act, nullptr);
+  });
+  std::atexit(RemoveAtExit);
 }
 
-TTempsHeld::TTempsHeld() { Registry().lock(); }
-TTempsHeld::~TTempsHeld() { Registry().unlock(); }
-
 int MakeTemp(const std::function<std::string()>& make, bool folder) {
-  const std::lock_guard hold(Registry());
+  const HeldBack held;
+  const int slot = Reserve();
+  if (Ending(slot)) return -1;
   const std::string path = make();
-  if (path.empty()) return -1;
-  if (TempPauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(TempPauseMs));
-  return RegisterLocked(path, folder);
+  return Publish(slot, path, folder);
 }
 
 int RegisterTemp(std::string_view path, bool folder) {
-  const std::lock_guard hold(Registry());
-  return RegisterLocked(path, folder);
+  const HeldBack held;
+  const int slot = Reserve();
+  if (Ending(slot)) return -1;
+  return Publish(slot, path, folder);
 }
 
 void UnregisterTemp(int slot) {
-  const std::lock_guard hold(Registry());
   if (IsSlot(slot)) slots[slot].state = kFree;
 }
 
+// A folder is moved aside and registered under its new name in one step,
+// so that a signal taken while it is emptied finds it.
 void RemoveTemp(int slot, std::string_view path, bool folder) {
-  const std::lock_guard hold(Registry());
-  if (!path.empty() && path.size() < kPathMax) Remove(std::string(path).c_str(), folder);
-  if (IsSlot(slot)) slots[slot].state = kFree;
-}
-
-bool UnlessEnding(const std::function<bool()>& put) {
-  {
-    const std::lock_guard hold(Registry());
-    if (!ending) return put();
+  const std::string name(path);
+  if (!folder || name.empty() || name.size() >= kPathMax) {
+    if (!name.empty()) ::unlink(name.c_str());
+    UnregisterTemp(slot);
+    return;
   }
-  Park();  // the signal's thread ends the process
+  char gone[kPathMax] = "";
+  const int aside = MakeTemp(
+      [&] {
+        MoveAside(name.c_str(), gone);
+        return std::string(gone);
+      },
+      true);
+  if (aside >= 0) UnregisterTemp(slot);  // the name registered now is the new one
+  EmptyFolder(gone[0] ? gone : name.c_str());
+  UnregisterTemp(slot);
+  UnregisterTemp(aside);
 }
 
 void RemoveTempsAndExit(int status) {
-  Registry().lock();
-  StopTakingSignals();
+  ClaimEndForExit();
   RemoveRegistered();
   std::_Exit(status);
 }
 
-void ExitOnTerminate(int (*onOutOfMemory)()) {
-  outOfMemory = onOutOfMemory;
-  static const std::terminate_handler before = std::set_terminate(OnTerminate);
-  terminateBefore = before;
+TempFolder::TempFolder(std::string_view prefix) {
+  slot_ = MakeTemp(
+      [&] {
+        path_ = MakeTempFolder(std::string(prefix) + "-");
+        if (path_.empty()) failure_ = std::strerror(errno);
+        return path_.native();
+      },
+      true);
 }
 
-void SetDrawingFailureHandler(void (*handler)(std::exception_ptr)) { drawingFailure = handler; }
+TempFolder::~TempFolder() {
+  if (!path_.empty()) RemoveTemp(slot_, path_.native(), true);
+}
 
-void DrawingFailed(const std::exception_ptr& failure) noexcept {
-  if (drawingFailure) drawingFailure(failure);
+std::u16string TempFolder::folder() const {
+  return path_.empty() ? std::u16string() : FromPath(path_) + u"/";
+}
+
+RuntimeFolder::RuntimeFolder(std::string_view prefix) {
+  if (HasUsableRuntimeFolder()) return;
+  const TempFolder& made = folder_.emplace(prefix);
+  if (!made.path().empty()) ::setenv("XDG_RUNTIME_DIR", made.path().c_str(), 1);
 }
 
 }  // namespace zv

@@ -3,8 +3,8 @@
 #include "kernel/GraUnit.h"
 #include "kernel/UnitGraAtt.h"
 #include "kernel/UnitVal.h"
+#include "platform/DrawingFailure.h"
 #include "platform/MemoryRoom.h"
-#include "platform/TempCleanup.h"
 
 #include <malloc.h>
 
@@ -229,6 +229,7 @@ QImage ComposeLayers(const QImage& im1, double o1, const QImage& im2, double o2)
   QImage out(size, QImage::Format_ARGB32_Premultiplied);
   if (out.isNull()) throw std::bad_alloc();
   QPainter p(&out);
+  if (!p.isActive()) throw std::bad_alloc();
   ComposeLayers(p, out.rect(), im1, o1, im2, o2);
   p.end();
   return out;

@@ -1,7 +1,9 @@
 // SIGTERM, SIGINT and SIGHUP close a window the normal way, from the event
 // loop, so that its close handler runs (settings saved, folders cleaned). The
 // handler only writes a byte to a pipe; a socket notifier does the rest. A
-// signal the program was started with ignored (nohup) stays ignored.
+// signal the program was started with ignored (nohup) stays ignored. Before
+// the window takes them and once it has let them go, they end the program
+// as every other signal does, its temporary files removed (TempCleanup.h).
 #pragma once
 
 #include <QObject>

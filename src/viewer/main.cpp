@@ -1,52 +1,23 @@
-// Program entry: make a write past the file-size limit fail as an error
-// (the settings file is then kept as it was) rather than end the program,
-// give Qt a runtime folder where the session gives none, initialise the
-// application, hand the user's decimal separator to the kernel texts and
-// the image decoder to the renderer, create the main window (its program
-// file named byte for byte), run the event loop until the window closes.
+// Program entry: the temporary files go however the program ends, and a
+// write past the file-size limit fails as an error (the settings file is
+// then kept as it was) rather than ending the program (TempCleanup.h); Qt
+// gets a runtime folder where the session gives none; then the application,
+// the user's decimal separator for the kernel texts, the image decoder for
+// the renderer, and the main window (its program file named byte for byte),
+// until the window closes. SIGTERM, SIGINT and SIGHUP close the window the
+// normal way while it is open (SignalClose.h).
 #include <QApplication>
 #include <QLocale>
 
-#include "platform/Files.h"
 #include "platform/Locale.h"
-#include "platform/SafeFile.h"
+#include "platform/TempCleanup.h"
 #include "platform/qt/QtImageDecoder.h"
 #include "viewer/Places.h"
 #include "viewer/Unit1.h"
 
-#include <filesystem>
-#include <system_error>
-
-namespace {
-
-// Qt wants a runtime folder of the user's (XDG_RUNTIME_DIR). Where the
-// session gives none it can use (cron, a plain ssh login), the window
-// makes one of its own (mode 0700) in the temporary folder and removes it
-// when it closes, also on a signal, which closes the window the normal way;
-// Qt then neither warns about it nor leaves a folder of its own behind.
-class RuntimeFolder {
- public:
-  RuntimeFolder() {
-    if (zv::HasUsableRuntimeFolder()) return;
-    path_ = zv::MakeTempFolder("zemlovar-run-");
-    if (!path_.empty()) qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(path_.native()));
-  }
-  ~RuntimeFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  RuntimeFolder(const RuntimeFolder&) = delete;
-  RuntimeFolder& operator=(const RuntimeFolder&) = delete;
-
- private:
-  std::filesystem::path path_;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  zv::FailWritesPastLimits();
-  const RuntimeFolder runtime;  // outlives the application
+  zv::RemoveTempsOnSignals();
+  const zv::RuntimeFolder runtime("zemlovar-run");  // outlives the application
   QApplication app(argc, argv);
   zv::SetDecimalSeparator(QLocale().decimalPoint().toStdU16String());
   zv::InstallQtImageDecoder();

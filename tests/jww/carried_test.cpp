@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -143,7 +144,7 @@ TEST(JwwCarried, UnwritableFolderStillReadsTheDrawing) {
 // unpacks it, is counted with the system's reason (here the file-size
 // limit); its partial output is removed.
 TEST(JwwCarried, FailedWritesKeepTheSystemsReason) {
-  FailWritesPastLimits();
+  std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the test
   rlimit was{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
   const rlimit low{4000, was.rlim_max};

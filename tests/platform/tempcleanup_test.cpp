@@ -10,15 +10,18 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <thread>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -33,21 +36,47 @@ std::string Slurp(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Runs child in a forked process, the three signals at their defaults, and
-// answers its wait status.
+// Runs child in a forked process, every signal at its default and let
+// through, and answers its wait status. With sig, the test sends it once
+// the child calls Ready(), as someone else would.
+int readyFd = -1;
+
+void Ready() {
+  const char b = 1;
+  [[maybe_unused]] const ssize_t n = ::write(readyFd, &b, 1);
+}
+
 template <class Child>
-int InChild(Child child) {
+int InChild(Child child, int sig = 0) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
   const pid_t pid = ::fork();
   if (pid == 0) {
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, SIG_DFL);
+    ::close(ready[0]);
+    readyFd = ready[1];
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int s = 1; s < NSIG; ++s) std::signal(s, SIG_DFL);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
     child();
     ::_exit(0);
   }
+  ::close(ready[1]);
+  char b = 0;
+  if (sig && ::read(ready[0], &b, 1) == 1) ::kill(pid, sig);
+  ::close(ready[0]);
   int status = 0;
   return ::waitpid(pid, &status, 0) == pid ? status : -1;
 }
 
 bool EndedBy(int status, int sig) { return WIFSIGNALED(status) && WTERMSIG(status) == sig; }
+bool ExitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+
+[[noreturn]] void WaitForEver() {
+  for (;;) ::pause();
+}
 
 // Points the child's stdout and stderr at the file said.
 void SayTo(const fs::path& said) {
@@ -56,11 +85,20 @@ void SayTo(const fs::path& said) {
   ::dup2(fd, STDERR_FILENO);
 }
 
-// Makes folder holding n files and registers it.
-void MakeRegistered(const fs::path& folder, int n) {
+// Makes folder holding n files and registers it; the slot.
+int MakeRegistered(const fs::path& folder, int n) {
   fs::create_directory(folder);
   for (int i = 0; i < n; ++i) std::ofstream(folder / ("img" + std::to_string(i) + ".bmp")) << "x";
-  RegisterTemp(folder.native(), true);
+  return RegisterTemp(folder.native(), true);
+}
+
+// A folder registered, holding files and a folder of files of its own.
+fs::path MakeNested(const fs::path& dir) {
+  const fs::path folder = dir / "carried";
+  MakeRegistered(folder, 3);
+  fs::create_directory(folder / "sub");
+  for (const char* name : {"a.png", "b.png"}) std::ofstream(folder / "sub" / name) << "x";
+  return folder;
 }
 
 // Makes, renames and deletes files in folder for ever, as extracting
@@ -80,64 +118,115 @@ void Churn(const std::string& folder) {
 
 bool Exists(const fs::path& p) { return ::access(p.c_str(), F_OK) == 0; }
 
-// Whether sig waits for the thread that takes it.
-bool Pending(int sig) {
-  sigset_t set;
-  return ::sigpending(&set) == 0 && sigismember(&set, sig) == 1;
-}
-
-// Whether dir holds a writer's temporary file.
-bool HoldsTemp(const fs::path& dir) {
-  for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().filename().native().starts_with(".zv-")) return true;
-  return false;
-}
-
-// A child registers a folder holding files and a writer's temporary file,
-// then is ended by each signal: what it registered is gone, the target is
-// as it was, and the child ended by that signal.
-TEST(TempCleanup, ASignalRemovesWhatIsRegisteredAndEndsTheTool) {
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+// Each signal whose default ends a process, sent by someone else once a
+// folder holding files and a writer's temporary file are registered: what
+// was registered is gone, the target is as it was, and the child ended by
+// that very signal. The real-time signals the tools once kept for
+// themselves are among them.
+TEST(TempCleanup, EverySignalThatEndsRemovesWhatIsRegisteredAndEndsByIt) {
+  const int signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGALRM,  SIGUSR1,
+                         SIGUSR2, SIGPIPE, SIGXCPU, SIGXFSZ,   SIGVTALRM, SIGPROF,
+                         SIGPWR,  SIGABRT, SIGRTMIN, SIGRTMAX - 3, SIGRTMAX - 2, SIGRTMAX};
+  for (const int sig : signals) {
     SCOPED_TRACE(sig);
     test::TempDir dir;
     const fs::path folder = dir.path() / "carried", target = dir.path() / "out.jww";
     std::ofstream(target) << "old";
-    const int status = InChild([&] {
-      RemoveTempsOnSignals();
-      fs::create_directory(folder);
-      for (const char* name : {"a.png", "b.bmp", ".hidden"}) std::ofstream(folder / name) << "x";
-      RegisterTemp(folder.native(), true);
-      TSafeFileWriter w(FromPath(target));
-      w.Write({reinterpret_cast<const uint8_t*>("new"), 3});
-      ::kill(::getpid(), sig);
-      for (;;) ::pause();
-    });
-    EXPECT_TRUE(EndedBy(status, sig));
+    const int status = InChild(
+        [&] {
+          RemoveTempsOnSignals();
+          fs::create_directory(folder);
+          for (const char* name : {"a.png", "b.bmp", ".hidden"}) std::ofstream(folder / name) << "x";
+          RegisterTemp(folder.native(), true);
+          TSafeFileWriter w(FromPath(target));
+          w.Write({reinterpret_cast<const uint8_t*>("new"), 3});
+          Ready();
+          WaitForEver();
+        },
+        sig);
+    EXPECT_TRUE(EndedBy(status, sig)) << status;
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_EQ(Slurp(target), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);  // no temporary file
   }
 }
 
-// A signal that comes while another thread has made its temporary file and
-// not yet registered it waits for the registration: nothing is left.
-TEST(TempCleanup, ASignalWhileATempIsMadeOnAnotherThreadLeavesNothing) {
+// A write past the file-size limit fails with EFBIG, and the process goes
+// on to its end, where what is registered goes too.
+TEST(TempCleanup, AWritePastTheFileSizeLimitFailsAndEndsNothing) {
   test::TempDir dir;
-  const fs::path target = dir.path() / "out.png";
+  const fs::path big = dir.path() / "big.bin";
   const int status = InChild([&] {
     RemoveTempsOnSignals();
-    TempPauseMs = 300;
-    std::thread([&] { TSafeFileWriter w(FromPath(target)); }).detach();
-    while (!HoldsTemp(dir.path())) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ::kill(::getpid(), SIGTERM);
-    for (;;) ::pause();
+    MakeNested(dir.path());
+    const rlimit small{1000, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const std::string bytes(4000, 'x');
+    const ssize_t first = ::write(fd, bytes.data(), bytes.size());  // up to the limit
+    const bool refused = ::write(fd, bytes.data(), bytes.size()) < 0 && errno == EFBIG;
+    ::close(fd);
+    std::exit(first == 1000 && refused ? 7 : 8);
   });
-  EXPECT_TRUE(EndedBy(status, SIGTERM));
+  EXPECT_TRUE(ExitedWith(status, 7)) << status;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);  // the folder went
+}
+
+// A signal that comes while another thread has made its temporary folder
+// and not yet registered it waits for the registration: nothing is left.
+// A thread that would make one once the end is under way makes none.
+TEST(TempCleanup, ASignalWhileATempIsMadeOnAnotherThreadLeavesNothing) {
+  test::TempDir dir;
+  const int status = InChild([&] {
+    RemoveTempsOnSignals();
+    std::atomic<bool> made = false;
+    std::thread([&] {
+      MakeTemp(
+          [&] {
+            std::string path = (dir.path() / "made-XXXXXX").native();
+            if (!::mkdtemp(path.data())) return std::string();
+            made = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return path;
+          },
+          true);
+      const fs::path never = dir.path() / "never";  // made only if the end were not under way
+      MakeTemp([&] { return ::mkdir(never.c_str(), 0700) == 0 ? never.native() : std::string(); }, true);
+    }).detach();
+    while (!made) std::this_thread::yield();
+    ::kill(::getpid(), SIGTERM);
+    WaitForEver();
+  });
+  EXPECT_TRUE(EndedBy(status, SIGTERM)) << status;
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
-// A signal the tool was started with ignored stays ignored; the others are
-// taken.
+// A thread that makes a temporary path and never comes back (a file
+// system that hangs) keeps no signal from ending the process.
+TEST(TempCleanup, ASignalEndsTheProcessWhileAMakeNeverReturns) {
+  test::TempDir dir;
+  const int status = InChild([&] {
+    RemoveTempsOnSignals();
+    MakeNested(dir.path());
+    std::atomic<bool> making = false;
+    std::thread([&] {
+      MakeTemp(
+          [&]() -> std::string {
+            making = true;
+            WaitForEver();
+          },
+          false);
+    }).detach();
+    while (!making) std::this_thread::yield();
+    ::kill(::getpid(), SIGTERM);
+    WaitForEver();
+  });
+  EXPECT_TRUE(EndedBy(status, SIGTERM)) << status;
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// A signal the process was started with ignored stays ignored; the others
+// are taken.
 TEST(TempCleanup, AnIgnoredSignalStaysIgnored) {
   test::TempDir dir;
   const fs::path target = dir.path() / "out.jww";
@@ -148,7 +237,7 @@ TEST(TempCleanup, AnIgnoredSignalStaysIgnored) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     WriteFileBytes(FromPath(target), {reinterpret_cast<const uint8_t*>("new"), 3});
     ::kill(::getpid(), SIGINT);
-    for (;;) ::pause();
+    WaitForEver();
   });
   EXPECT_TRUE(EndedBy(status, SIGINT));
   EXPECT_EQ(Slurp(target), "new");
@@ -168,7 +257,28 @@ TEST(TempCleanup, ASignalWhileAFolderIsFilledLeavesNothing) {
       std::thread(Churn, folder.native()).detach();
       std::this_thread::sleep_for(std::chrono::microseconds(100 * run));
       ::kill(::getpid(), SIGTERM);
-      for (;;) ::pause();
+      WaitForEver();
+    });
+    EXPECT_TRUE(EndedBy(status, SIGTERM));
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
+}
+
+// A signal while another thread removes a registered folder of many files:
+// the folder, moved aside for its removal, is still found and goes.
+TEST(TempCleanup, ASignalWhileAFolderIsRemovedLeavesNothing) {
+  for (int run = 0; run < 10; ++run) {
+    SCOPED_TRACE(run);
+    test::TempDir dir;
+    const fs::path folder = dir.path() / "carried";
+    const int status = InChild([&] {
+      RemoveTempsOnSignals();
+      const int slot = MakeRegistered(folder, 3000);
+      std::thread([&] { RemoveTemp(slot, folder.native(), true); }).detach();
+      while (Exists(folder)) std::this_thread::yield();  // moved aside, being emptied
+      std::this_thread::sleep_for(std::chrono::microseconds(200 * run));
+      ::kill(::getpid(), SIGTERM);
+      WaitForEver();
     });
     EXPECT_TRUE(EndedBy(status, SIGTERM));
     EXPECT_TRUE(fs::is_empty(dir.path()));
@@ -195,14 +305,14 @@ TEST(TempCleanup, NothingIsSaidOnceASignalIsTaken) {
     }).detach();
     while (!before) std::this_thread::yield();
     ::kill(::getpid(), SIGTERM);
-    for (;;) ::pause();
+    WaitForEver();
   });
   EXPECT_TRUE(EndedBy(status, SIGTERM));
   EXPECT_EQ(Slurp(said), "before\n");
 }
 
-// The main thread exits while the signal's thread removes a big folder:
-// the exit waits, and the signal ends the child with nothing left.
+// The signal is taken on another thread while the main thread exits: the
+// exit waits for it, and the signal ends the process with nothing left.
 TEST(TempCleanup, AnExitDuringTheRemovalWaitsForTheSignal) {
   test::TempDir dir;
   const fs::path first = dir.path() / "first";
@@ -210,102 +320,78 @@ TEST(TempCleanup, AnExitDuringTheRemovalWaitsForTheSignal) {
     RemoveTempsOnSignals();
     MakeRegistered(first, 0);
     MakeRegistered(dir.path() / "big", 3000);
+    std::thread(WaitForEver).detach();  // takes the signal
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &term, nullptr);
     ::kill(::getpid(), SIGTERM);
     while (Exists(first)) {
     }
     std::exit(3);
   });
-  EXPECT_TRUE(EndedBy(status, SIGTERM));
+  EXPECT_TRUE(EndedBy(status, SIGTERM)) << status;
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
-// A signal that comes while the temporaries are held is acted on once they
-// are released; a temporary can be made meanwhile, and the tool still says
-// what it has to.
-TEST(TempCleanup, ASignalWaitsWhileTheTempsAreHeld) {
-  test::TempDir dir;
-  const fs::path said = dir.path() / "said.txt";
-  const int status = InChild([&] {
-    RemoveTempsOnSignals();
-    SayTo(said);
-    {
-      const TTempsHeld hold;
-      std::string made = (dir.path() / "made-XXXXXX").native();
-      const int slot = MakeTemp([&] { return ::mkdtemp(made.data()) ? made : std::string(); }, true);
+// A signal taken as the process exits, a little later each run, ends it by
+// that signal and never with the exit's status; nothing is left.
+TEST(TempCleanup, ASignalWhileTheProcessExitsIsNeverLost) {
+  for (int run = 0; run < 20; ++run) {
+    SCOPED_TRACE(run);
+    test::TempDir dir;
+    const int status = InChild([&] {
+      RemoveTempsOnSignals();
+      MakeNested(dir.path());
       ::kill(::getpid(), SIGTERM);
-      while (Pending(SIGTERM)) std::this_thread::yield();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // room to act too early
-      std::fprintf(stderr, "%d\n", slot >= 0 && Exists(made));
-    }
-    for (;;) ::pause();
-  });
-  EXPECT_TRUE(EndedBy(status, SIGTERM));
-  EXPECT_EQ(Slurp(said), "1\n");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);  // the made folder went
+      std::this_thread::sleep_for(std::chrono::microseconds(20 * run));
+      std::exit(3);
+    });
+    EXPECT_TRUE(EndedBy(status, SIGTERM)) << status;
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
 }
 
-int SayOutOfMemory() {
-  std::fputs("zv-test: out of memory\n", stderr);
-  return 5;
-}
-
-void Throw(bool outOfMemory) {
-  if (outOfMemory) throw std::bad_alloc();
-  throw std::runtime_error("no");
-}
-
-// Ending the tool at once, and a failure that terminates it: what is
-// registered goes, and running out of memory is said once with the status
-// given, on whichever threads it happens.
-TEST(TempCleanup, RunningOutOfMemoryRemovesTheTempsAndExits) {
+// Ending at once from two threads: one ends the process with its status,
+// the other waits; an exception nobody catches ends it by SIGABRT; a fault
+// goes on to what took it before. What is registered goes in each case.
+TEST(TempCleanup, EveryWayToEndRemovesWhatIsRegistered) {
   struct Case {
     const char* what;
     void (*end)();
-    int exitStatus;  // -1: aborted
-    int said;
+    bool (*ended)(int status);
   };
   const Case cases[] = {
-      {"RemoveTempsAndExit", [] { RemoveTempsAndExit(SayOutOfMemory()); }, 5, 1},
-      {"bad_alloc on two threads",
+      {"RemoveTempsAndExit on two threads at once",
        [] {
-         std::thread a(Throw, true), b(Throw, true);
+         std::thread a([] { RemoveTempsAndExit(5); }), b([] { RemoveTempsAndExit(5); });
          a.join(), b.join();
        },
-       5, 1},
-      {"another exception", [] { std::thread(Throw, false).join(); }, -1, 0},
+       [](int status) { return ExitedWith(status, 5); }},
+      {"an uncaught exception", [] { std::thread([] { throw std::runtime_error("no"); }).join(); },
+       [](int status) { return EndedBy(status, SIGABRT); }},
+      {"a fault",
+       [] {
+         volatile uintptr_t page0 = 16;  // no page there
+         *reinterpret_cast<volatile int*>(page0) = 1;
+       },
+       // by the default action, or by a sanitizer's report
+       [](int status) {
+         return EndedBy(status, SIGSEGV) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::TempDir dir;
-    const fs::path said = dir.path() / "said.txt";
     const int status = InChild([&] {
-      const rlimit noCore{0, 0};
-      ::setrlimit(RLIMIT_CORE, &noCore);
       RemoveTempsOnSignals();
-      ExitOnTerminate(SayOutOfMemory);
-      SayTo(said);
-      MakeRegistered(dir.path() / "carried", 3);
+      SayTo(dir.path() / "said.txt");
+      MakeNested(dir.path());
       c.end();
     });
-    if (c.exitStatus < 0)
-      EXPECT_TRUE(EndedBy(status, SIGABRT));
-    else
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exitStatus) << status;
-    const std::string text = Slurp(said);
-    int says = 0;
-    for (size_t at = 0; (at = text.find("out of memory", at)) != std::string::npos; ++at) ++says;
-    EXPECT_EQ(says, c.said) << text;
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);  // the folder went
+    EXPECT_TRUE(c.ended(status)) << status;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);  // only said.txt
   }
-}
-
-// A folder registered, holding files and a folder of files of its own.
-fs::path MakeNested(const fs::path& dir) {
-  const fs::path folder = dir / "carried";
-  MakeRegistered(folder, 3);
-  fs::create_directory(folder / "sub");
-  for (const char* name : {"a.png", "b.png"}) std::ofstream(folder / "sub" / name) << "x";
-  return folder;
 }
 
 // What a tool's stderr being a pipe whose reader has gone does: SIGPIPE
@@ -329,78 +415,16 @@ TEST(TempCleanup, ABrokenPipeEndsTheToolAsSigpipeWithNothingLeft) {
     });
     ::close(ends[1]);
     if (ignored)
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 4) << status;
+      EXPECT_TRUE(ExitedWith(status, 4)) << status;
     else
       EXPECT_TRUE(EndedBy(status, SIGPIPE)) << status;
     EXPECT_TRUE(fs::is_empty(dir.path()));
   }
 }
 
-// A signal taken as the tool exits, a little later each run, ends it by
-// that signal and never with the exit's status; nothing is left.
-TEST(TempCleanup, ASignalWhileTheToolExitsIsNeverLost) {
-  for (int run = 0; run < 20; ++run) {
-    SCOPED_TRACE(run);
-    test::TempDir dir;
-    const int status = InChild([&] {
-      RemoveTempsOnSignals();
-      MakeNested(dir.path());
-      ::kill(::getpid(), SIGTERM);
-      std::this_thread::sleep_for(std::chrono::microseconds(20 * run));
-      std::exit(3);
-    });
-    EXPECT_TRUE(EndedBy(status, SIGTERM)) << status;
-    EXPECT_TRUE(fs::is_empty(dir.path()));
-  }
-}
-
-// A thread that makes a registered folder again whenever it finds it gone
-// (as Qt makes its runtime folder): the signal stops it before the folder
-// is removed, so nothing is left, in any of 30 runs.
-TEST(TempCleanup, ASignalStopsTheOtherThreadsBeforeItRemoves) {
-  for (int run = 0; run < 30; ++run) {
-    SCOPED_TRACE(run);
-    test::TempDir dir;
-    const fs::path folder = dir.path() / "run";
-    const int status = InChild([&] {
-      RemoveTempsOnSignals();
-      MakeRegistered(folder, 0);
-      std::thread([&] {
-        for (;;) ::mkdir(folder.c_str(), 0700);
-      }).detach();
-      std::this_thread::sleep_for(std::chrono::microseconds(50 * run));
-      ::kill(::getpid(), SIGTERM);
-      for (;;) ::pause();
-    });
-    EXPECT_TRUE(EndedBy(status, SIGTERM)) << status;
-    EXPECT_TRUE(fs::is_empty(dir.path()));
-  }
-}
-
-// A thread that holds the temporaries and never lets go (a file system that
-// hangs) keeps no signal from ending the tool.
-TEST(TempCleanup, ASignalEndsTheToolWhileTheTempsAreHeldForEver) {
-  test::TempDir dir;
-  const int status = InChild([&] {
-    RemoveTempsOnSignals();
-    MakeNested(dir.path());
-    std::atomic<bool> holding = false;
-    std::thread([&] {
-      const TTempsHeld hold;
-      holding = true;
-      for (;;) ::pause();
-    }).detach();
-    while (!holding) std::this_thread::yield();
-    ::kill(::getpid(), SIGTERM);
-    for (;;) ::pause();
-  });
-  EXPECT_TRUE(EndedBy(status, SIGTERM)) << status;
-  EXPECT_TRUE(fs::is_empty(dir.path()));
-}
-
 // Where no thread can be started (a process limit), a signal still removes
-// what is registered and ends the tool by it. Run as an ordinary user, as
-// the limit does not bind root.
+// what is registered and ends the process by it. Run as an ordinary user,
+// as the limit does not bind root.
 TEST(TempCleanup, WithoutAThreadASignalStillRemovesWhatIsRegistered) {
   test::TempDir dir;
   fs::permissions(dir.path(), fs::perms::all);
@@ -416,15 +440,15 @@ TEST(TempCleanup, WithoutAThreadASignalStillRemovesWhatIsRegistered) {
     RemoveTempsOnSignals();
     MakeNested(dir.path());
     ::kill(::getpid(), SIGTERM);
-    for (;;) ::pause();
+    WaitForEver();
   });
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 20) GTEST_SKIP() << "threads cannot be denied here";
+  if (ExitedWith(status, 20)) GTEST_SKIP() << "threads cannot be denied here";
   EXPECT_TRUE(EndedBy(status, SIGTERM)) << status;
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
-// A tool that has used up its descriptors still removes a folder holding a
-// folder: the removal takes the descriptors kept for it.
+// A process that has used up its descriptors still removes a folder
+// holding a folder: the removal takes the descriptors kept for it.
 TEST(TempCleanup, NoFreeDescriptorStillRemovesWhatIsRegistered) {
   for (const bool bySignal : {true, false}) {
     SCOPED_TRACE(bySignal);
@@ -442,7 +466,7 @@ TEST(TempCleanup, NoFreeDescriptorStillRemovesWhatIsRegistered) {
     if (bySignal)
       EXPECT_TRUE(EndedBy(status, SIGTERM)) << status;
     else
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+      EXPECT_TRUE(ExitedWith(status, 3)) << status;
     EXPECT_TRUE(fs::is_empty(dir.path()));
   }
 }
@@ -460,6 +484,33 @@ TEST(TempCleanup, ReleasedSlotsAreReusedAndOverlongPathsRefused) {
   EXPECT_GE(again, 0);
   UnregisterTemp(again);
   EXPECT_EQ(RegisterTemp(std::string(5000, 'a'), false), -1);
+}
+
+// Qt's runtime folder: where the session names none Qt takes, one of the
+// program's own (mode 0700, in TMPDIR) is named, and it goes with the
+// object; where it names one, nothing is made.
+TEST(TempCleanup, ARuntimeFolderIsGivenWhereTheSessionGivesNone) {
+  test::TempDir dir;
+  const int status = InChild([&] {
+    ::setenv("TMPDIR", dir.path().c_str(), 1);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    std::string given;
+    {
+      const RuntimeFolder runtime("zv-test-run");
+      const char* named = std::getenv("XDG_RUNTIME_DIR");
+      struct stat st {};
+      if (!named || ::stat(named, &st) != 0 || (st.st_mode & 0777) != 0700 ||
+          fs::path(named).parent_path() != dir.path() ||
+          !fs::path(named).filename().native().starts_with("zv-test-run-"))
+        ::_exit(10);
+      given = named;
+      const RuntimeFolder again("zv-test-run");  // the session's now
+      if (std::distance(fs::directory_iterator(dir.path()), {}) != 1) ::_exit(11);
+    }
+    ::_exit(Exists(given) ? 12 : 0);
+  });
+  EXPECT_TRUE(ExitedWith(status, 0)) << status;
+  EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 }  // namespace

@@ -4,11 +4,8 @@
 #include "formats/JwsUnit.h"
 #include "jww/JwwUnit.h"
 #include "platform/Files.h"
-#include "platform/TempCleanup.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <vector>
 
 namespace zv::tools {
@@ -52,22 +49,6 @@ TInput ReadInput(std::u16string_view path) {
   if (in.format != FileFormat::Unknown && !ReadFileBytes(path, in.bytes, UINT64_MAX, check, hold))
     in.unread = ReadFailure();
   return in;
-}
-
-TempFolder::TempFolder(std::string_view tool) {
-  slot_ = MakeTemp(  // a tool ended from here on removes it
-      [&] {
-        path_ = MakeTempFolder(std::string(tool) + "-");
-        if (path_.empty()) failure_ = std::strerror(errno);
-        return path_.native();
-      },
-      true);
-}
-
-TempFolder::~TempFolder() { RemoveTemp(slot_, path_.native(), true); }
-
-std::u16string TempFolder::folder() const {
-  return path_.empty() ? std::u16string() : FromPath(path_) + u"/";
 }
 
 }  // namespace zv::tools

@@ -1,13 +1,11 @@
 // What the command-line tools share about files: the format a file's first
-// bytes name, reading a drawing given to a tool, and a temporary folder for
-// the files a drawing carries. File names from the command line are taken
-// byte for byte (FromNativeName).
+// bytes name and reading a drawing given to a tool. File names from the
+// command line are taken byte for byte (FromNativeName).
 #pragma once
 
 #include "jww/ByteCursor.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,25 +50,5 @@ bool HeaderReads(std::span<const uint8_t> bytes) {
   ByteCursor c(bytes);
   return probe.FileHeaderInSub(c);
 }
-
-// A fresh folder in the temporary folder (TempRoot: TMPDIR or /tmp), removed
-// with what it holds when the object goes, or when a signal ends the tool.
-class TempFolder {
- public:
-  explicit TempFolder(std::string_view tool);
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  // As the documents take it: ending in "/"; empty when none could be made.
-  std::u16string folder() const;
-  const std::filesystem::path& path() const { return path_; }
-  // Why none could be made (the system's reason); "" when one was.
-  const std::string& failure() const { return failure_; }
-
- private:
-  std::filesystem::path path_;
-  std::string failure_;
-  int slot_ = -1;  // registered for removal when the tool is ended
-};
 
 }  // namespace zv::tools

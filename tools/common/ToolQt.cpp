@@ -1,141 +1,111 @@
 #include "common/ToolQt.h"
 
 #include "common/ToolRun.h"
-#include "platform/Files.h"
 #include "platform/MemoryRoom.h"
 #include "platform/qt/QtFonts.h"
 
-#include <QByteArray>
 #include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <string>
-#include <string_view>
-
-#include <sys/stat.h>
 
 namespace zv::tools {
 
 namespace {
 
-// What starting Qt takes beyond what the tool holds before: measured as the
-// growth of the address space while Qt starts without a screen, sets up its
-// font database and starts its threads (17 MiB on Debian 12 with Qt 6.4 and
-// 8 threads), with room to spare.
-constexpr uint64_t kQtAddressSpace = uint64_t{48} << 20;
 // The descriptors Qt and the tool hold at once while Qt starts and the tool
 // draws, beside one for each of Qt's threads (its event wake-up) and those
 // open before: measured 3 (Qt's own, a font configuration file, the file
 // the tool reads or writes), with room for a folder and a carried file
 // besides.
 constexpr int kQtDescriptors = 6;
+// How long a thread Qt was asked to start may take to run: one that has
+// not run by then is taken as one that could not be started (a process
+// limit). One that was only slow runs later and changes nothing.
+constexpr auto kThreadStart = std::chrono::seconds(2);
 
-std::atomic<bool> startingThreads = false;
-std::atomic<bool> threadFailed = false;
-
-bool Says(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
-}
-
-// Qt's messages. One that says Qt could not get memory, a thread or a
-// paint device ends the tool at once (while Qt's threads are being
-// started, a thread that cannot be started is only noted); so does a fatal
-// one. The rest are not shown.
+// Qt's messages are not shown. A fatal one ends the tool: Qt aborts after
+// it otherwise.
 void OnQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type != QtFatalMsg) return;
   std::string text;
   try {
     text = message.toStdString();
   } catch (const std::bad_alloc&) {
     EndOutOfMemory();
   }
-  if (Says(text, "Thread creation error")) {
-    if (startingThreads) {
-      threadFailed = true;
-      return;
-    }
-    if (AddressSpaceLimit() != UINT64_MAX) EndOutOfMemory();
-    EndNow("no thread could be started" + text.substr(text.find("error") + 5));
-  }
-  if (Says(text, "out of memory") || Says(text, "engine == 0") || Says(text, "null image") ||
-      Says(text, "Cannot allocate"))
-    EndOutOfMemory();
-  if (type == QtFatalMsg) EndNow("Qt cannot go on: " + text);
+  EndNow("Qt cannot go on: " + text);
 }
+
+// Where the threads Qt was asked to start report that they run.
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int running = 0;
+  bool go = false;
+};
 
 // Qt does large fills, image conversions and scaling on its global thread
 // pool and waits for them; a pool thread that cannot be started never runs
 // what it was handed, and the drawing would wait for ever. So the threads
-// the pool may use are started here, before anything is drawn, and kept:
-// none expires and none is started later. A thread that cannot be started
-// leaves the pool smaller: it counts as busy for ever, so Qt's own end
-// would wait for it for ever. Each of them takes a descriptor. False when
-// one could not be started; ends the tool when not one can be.
+// the pool may use are started here, one by one, before anything is drawn,
+// and kept: none expires and none is started later. Each reports that it
+// runs; one that does not within kThreadStart could not be started, and
+// no more are asked for. It counts as busy for ever, so the pool is that
+// much smaller, and Qt's own end would wait for it for ever. Each thread
+// takes a descriptor. False when one could not be started; ends the tool
+// when not one can be.
 bool StartQtThreads(int want) {
   QThreadPool* pool = QThreadPool::globalInstance();
   pool->setExpiryTimeout(-1);
   pool->setMaxThreadCount(want);
-  std::mutex mutex;
-  std::condition_variable changed;
-  int running = 0, done = 0, started = 0;
-  bool go = false;
-  startingThreads = true;
-  for (threadFailed = false; started < want && !threadFailed; ++started) {
-    pool->start([&] {
-      std::unique_lock lock(mutex);
-      ++running;
-      changed.notify_all();
-      changed.wait(lock, [&] { return go; });
-      ++done;
-      changed.notify_all();
+  const auto gate = std::make_shared<Gate>();  // a late thread may still find it
+  int asked = 0;
+  bool started = true;
+  while (started && asked < want) {
+    pool->start([gate] {
+      std::unique_lock lock(gate->mutex);
+      ++gate->running;
+      gate->changed.notify_all();
+      gate->changed.wait(lock, [&] { return gate->go; });
     });
+    ++asked;
+    std::unique_lock lock(gate->mutex);
+    started = gate->changed.wait_for(lock, kThreadStart, [&] { return gate->running == asked; });
   }
-  startingThreads = false;
-  pool->setMaxThreadCount(started);  // never more threads than are started now
-  const int real = threadFailed ? started - 1 : started;
+  int running = 0;
   {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return running == real; });
-    go = true;
-    changed.notify_all();
-    changed.wait(lock, [&] { return done == real; });
+    const std::lock_guard lock(gate->mutex);
+    running = gate->running;
+    gate->go = true;
+    gate->changed.notify_all();
   }
-  if (real == 0) EndNow("no thread could be started to draw with");
-  return real == started;
-}
-
-// Qt wants a runtime folder of the user's. Where the session gives none it
-// can use, one inside a temporary folder of the tool's: once a signal has
-// removed that, Qt cannot make the runtime folder again (it makes one
-// level only). The signal stops Qt's thread before it removes the folder,
-// so that Qt never finds it gone and makes one elsewhere.
-void GiveRuntimeFolder(TQtRun& qt) {
-  if (HasUsableRuntimeFolder()) return;
-  const std::filesystem::path& folder = qt.runtime.emplace("zv-render-run").path();
-  if (folder.empty()) return;
-  const std::filesystem::path run = folder / "run";
-  if (::mkdir(run.c_str(), 0700) == 0) qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(run.native()));
+  pool->setMaxThreadCount(asked);  // never more threads than were asked for now
+  if (running == 0) EndNow("no thread could be started to draw with");
+  return started;
 }
 
 }  // namespace
 
 bool StartQt(TQtRun& qt) {
   qInstallMessageHandler(OnQtMessage);
-  if (const uint64_t left = AddressSpaceLeft(); left < kQtAddressSpace) {
-    std::fprintf(stderr, "%s: too little memory to start drawing: the address-space limit leaves %llu MiB\n",
-                 ToolName(), static_cast<unsigned long long>(left >> 20));
+  if (!RoomFor(kQtStartRoom)) {
+    std::fprintf(stderr, "%s: too little memory to start drawing\n", ToolName());
     return false;
   }
   // As many of Qt's threads as there are descriptors for, one at least.
+  const int ideal = std::max(1, QThread::idealThreadCount());
   if (!HasDescriptors(kQtDescriptors + 1)) return false;
-  const int threads = static_cast<int>(
-      std::min<long>(std::max(1, QThread::idealThreadCount()), FreeDescriptors() - kQtDescriptors));
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  GiveRuntimeFolder(qt);
+  const int threads = std::min(ideal, FreeDescriptors(kQtDescriptors + ideal) - kQtDescriptors);
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qt.runtime.emplace(std::string(ToolName()) + "-run");
   static int argc = 1;
   static char name[64];
   std::snprintf(name, sizeof name, "%s", ToolName());

@@ -1,13 +1,13 @@
 #include "common/ToolRun.h"
 
+#include "platform/DrawingFailure.h"
 #include "platform/Files.h"
 #include "platform/MemoryRoom.h"
-#include "platform/SafeFile.h"
 #include "platform/TempCleanup.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +17,7 @@
 #include <string>
 #include <vector>
 
-#include <malloc.h>
-#include <pthread.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -32,6 +31,8 @@ const char* toolName = "zv";
 std::mutex doingLock;
 std::string doing = "starting";
 std::atomic<int> doingStatus = 1;  // read without the lock on a failing thread
+std::atomic<int> settled = -1;     // the settled exit status; -1 while not settled
+std::atomic<bool> ending = false;  // a failure ends the tool
 
 // A TMPDIR that names no folder the tool may make files in is left out, so
 // that the tool, Qt and the C library all use /tmp.
@@ -49,32 +50,23 @@ void RaiseFileLimit() {
   }
 }
 
-// Under an address-space limit, each thread that allocates would reserve a
-// heap of its own (64 MiB of address space each) and a stack the size of
-// the stack limit, most of it never used: the threads share one heap and
-// get stacks of a few megabytes instead, so that the limit goes to what
-// the tool holds. Set before any thread starts.
-void FitAddressSpace() {
-  if (AddressSpaceLimit() == UINT64_MAX) return;
-#ifdef __GLIBC__
-  mallopt(M_ARENA_MAX, 1);
-  constexpr size_t kStack = size_t(2) << 20;
-  pthread_attr_t attr;
-  if (::pthread_getattr_default_np(&attr) != 0) return;
-  size_t stack = 0;
-  if (::pthread_attr_getstacksize(&attr, &stack) == 0 && stack > kStack &&
-      ::pthread_attr_setstacksize(&attr, kStack) == 0)
-    ::pthread_setattr_default_np(&attr);
-  ::pthread_attr_destroy(&attr);
-#endif
-}
-
-// Said from the terminate handler: the lock may be held by the thread that
-// failed, so it is only tried.
+// Said when the tool ends for want of memory: the lock may be held by the
+// thread that failed, so it is only tried.
 void SayOutOfMemory() {
   std::unique_lock hold(doingLock, std::try_to_lock);
   std::fprintf(stderr, "%s: out of memory while %s\n", toolName,
                hold.owns_lock() ? doing.c_str() : "working");
+}
+
+// The one thread that ends the tool for a failure says why (say) and ends
+// it; one that fails later waits for that. A settled tool ends quietly.
+template <class Say>
+[[noreturn]] void EndSaying(Say say) {
+  if (ending.exchange(true))
+    for (;;) ::pause();
+  if (const int status = settled.load(); status >= 0) RemoveTempsAndExit(status);
+  say();
+  RemoveTempsAndExit(doingStatus);
 }
 
 // A failure found while drawing ends the tool where it is found.
@@ -88,6 +80,16 @@ void SayOutOfMemory() {
   } catch (...) {
   }
   EndNow(why);
+}
+
+// Memory that ran out on a thread of the tool's ends it with one line; any
+// other failure that terminates it goes on as before (an abort, which
+// removes the temporary files too).
+std::terminate_handler terminateBefore = nullptr;
+[[noreturn]] void OnTerminate() {
+  if (IsOutOfMemory(std::current_exception())) EndOutOfMemory();
+  if (terminateBefore) terminateBefore();
+  std::abort();
 }
 
 // Output the tool printed and the system did not take (a full disk, a
@@ -108,20 +110,6 @@ int FinishOutput(int status) {
   return status;
 }
 
-// The descriptors open now below the limit (the one that lists them left
-// out); -1 when they cannot be counted (none is left to list them with).
-long OpenDescriptors(rlim_t limit) {
-  const std::vector<std::string> names = FolderNames("/proc/self/fd");
-  if (names.empty()) return -1;
-  long open = -1;  // the listing's own
-  for (const std::string& name : names) {
-    char* end = nullptr;
-    const unsigned long number = std::strtoul(name.c_str(), &end, 10);
-    open += end != name.c_str() && *end == '\0' && number < limit;
-  }
-  return open;
-}
-
 }  // namespace
 
 void Doing(std::string what, int status) {
@@ -136,36 +124,38 @@ int OutOfMemory() {
   return doingStatus;
 }
 
-// The registry is held from before the line is said to the end, so that of
-// two threads that fail at once one only says why.
+void Settle(int status) { settled = status; }
+
 void EndNow(const std::string& why) {
-  const TTempsHeld held;
-  std::fprintf(stderr, "%s: %s\n", toolName, why.c_str());
-  RemoveTempsAndExit(doingStatus);
+  EndSaying([&] { std::fprintf(stderr, "%s: %s\n", toolName, why.c_str()); });
 }
 
-void EndOutOfMemory() {
-  const TTempsHeld held;
-  SayOutOfMemory();
-  RemoveTempsAndExit(doingStatus);
-}
+void EndOutOfMemory() { EndSaying(SayOutOfMemory); }
 
 void ExitNow(int status) { RemoveTempsAndExit(FinishOutput(status)); }
 
-long FreeDescriptors() {
-  struct rlimit r {};
-  if (::getrlimit(RLIMIT_NOFILE, &r) != 0 || r.rlim_cur == RLIM_INFINITY) return LONG_MAX;
-  const long open = OpenDescriptors(r.rlim_cur);
-  return open < 0 ? 0 : static_cast<long>(r.rlim_cur) - open;
+int FreeDescriptors(int upTo) {
+  std::vector<int> held;
+  held.reserve(static_cast<size_t>(std::max(upTo, 0)));
+  const int first = upTo > 0 ? ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
+  if (first >= 0) held.push_back(first);
+  while (first >= 0 && static_cast<int>(held.size()) < upTo) {
+    const int fd = ::fcntl(first, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) break;
+    held.push_back(fd);
+  }
+  for (const int fd : held) ::close(fd);
+  return static_cast<int>(held.size());
 }
 
 bool HasDescriptors(int count) {
-  const long free = FreeDescriptors();
+  const int free = FreeDescriptors(count);
   if (free >= count) return true;
   struct rlimit r {};
   ::getrlimit(RLIMIT_NOFILE, &r);
-  std::fprintf(stderr, "%s: the open-file limit (%llu) leaves %ld descriptors free; %d are needed\n",
-               toolName, static_cast<unsigned long long>(r.rlim_cur), free, count);
+  std::fprintf(stderr, "%s: the open-file limit (%llu) leaves %d descriptor%s free; %d %s needed\n",
+               toolName, static_cast<unsigned long long>(r.rlim_cur), free, free == 1 ? "" : "s",
+               count, count == 1 ? "is" : "are");
   return false;
 }
 
@@ -174,14 +164,10 @@ const char* ToolName() { return toolName; }
 int RunTool(const char* name, int argc, char** argv, ToolBody body) {
   toolName = name;
   UseUsableTempFolder();  // before any other thread reads the environment
-  FailWritesPastLimits();
   RaiseFileLimit();
-  FitAddressSpace();
+  FitThreadsToAddressSpace();
   RemoveTempsOnSignals();
-  ExitOnTerminate([] {
-    SayOutOfMemory();
-    return doingStatus.load();
-  });
+  terminateBefore = std::set_terminate(OnTerminate);
   SetDrawingFailureHandler(EndOnDrawingFailure);
   int status = 0;
   try {

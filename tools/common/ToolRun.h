@@ -1,13 +1,14 @@
-// How every tool starts and ends. RunTool sets the process up (writes past
-// the file-size limit fail, signals remove the temporary files, an unusable
+// How every tool starts and ends. RunTool sets the process up (an unusable
 // TMPDIR gives way to /tmp, the open-file limit is raised to the hard one,
-// and under an address-space limit the threads take no more address space
-// than they use), runs the tool's body and ends it the same way for all: a
-// failed allocation on any thread is said on one line, "out of memory
-// while" what the tool was doing, with that step's exit status and nothing
-// left behind; so is a failure found while drawing, at once, where it is
-// found; output that could not be written to stdout is said and ends the
-// tool with status 1, as does output that could not be written to stderr.
+// threads fit an address-space limit, the temporary files go however the
+// tool ends: platform/TempCleanup.h), runs the tool's body and ends it the
+// same way for all. A failure that ends the tool is said on one line, with
+// the exit status of what the tool was doing: memory running out on any
+// thread ("out of memory while" what it was doing), a failure found while
+// drawing, at once where it is found. Output that could not be written to
+// stdout is said and ends the tool with status 1; so does output that could
+// not be written to stderr. Once the tool's result is settled (its output
+// file in place), nothing changes its exit status any more.
 #pragma once
 
 #include <string>
@@ -27,9 +28,13 @@ void Doing(std::string what, int status);
 // Says "NAME: out of memory while WHAT" and answers the status of that step.
 int OutOfMemory();
 
+// The tool's result is settled: from here on a failure that would end it
+// ends it quietly with status.
+void Settle(int status);
+
 // Says "NAME: WHY" and ends the tool at once with the status of what it is
 // doing, its temporary files removed: no destructor runs, no further call
-// into Qt is made.
+// into Qt is made. Of threads that fail at once one only says why.
 [[noreturn]] void EndNow(const std::string& why);
 // The same for running out of memory ("out of memory while WHAT").
 [[noreturn]] void EndOutOfMemory();
@@ -37,8 +42,10 @@ int OutOfMemory();
 // temporary files removed, but no destructor run.
 [[noreturn]] void ExitNow(int status);
 
-// How many descriptors more can be opened under the open-file limit.
-long FreeDescriptors();
+// How many descriptors more, up to upTo, can be opened now: found by
+// opening them and closing them again. Asked before the tool starts any
+// thread, so that nothing else is short of one meanwhile.
+int FreeDescriptors(int upTo);
 // Whether count descriptors more can be opened; says why not ("NAME: the
 // open-file limit ...") when they cannot. A tool asks before it starts its
 // work, for what it holds open at once at most (measured), so that it

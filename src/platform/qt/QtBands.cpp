@@ -1,6 +1,6 @@
 #include "platform/qt/QtBands.h"
 
-#include "platform/TempCleanup.h"
+#include "platform/DrawingFailure.h"
 
 #include <new>
 

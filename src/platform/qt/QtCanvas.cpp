@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace zv {
 namespace {
@@ -97,7 +98,8 @@ const QBrush& QtCanvas::BrushFor(Argb color) {
 
 void QtCanvas::BeginScene() {
   if (Ready() || image_->isNull()) return;
-  painter_.begin(image_);
+  // A painter that cannot begin on an image is one whose engine found no memory.
+  if (!painter_.begin(image_)) throw std::bad_alloc();
   if (!clip_.isNull()) painter_.setClipRect(clip_);  // before any matrix: in pixels
   appliedStroke_.reset();
   appliedFill_.reset();
@@ -153,6 +155,7 @@ void QtCanvas::Clear(Argb color) {
   if (!Ready()) {
     if (clip_.isNull()) return image_->fill(QColor::fromRgba(color));
     QPainter p(image_);
+    if (!p.isActive()) throw std::bad_alloc();
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.fillRect(clip_, QColor::fromRgba(color));
     return;
