@@ -69,34 +69,11 @@ void Renderer(benchmark::State& state, std::string name, double zoom, bool fast)
   }
 }
 
-// A canvas that draws nothing: the renderer's own work, without rasterising.
-class NullCanvas final : public Canvas {
- public:
-  void BeginScene() override {}
-  void EndScene() override {}
-  void Clear(Argb) override {}
-  void SetStroke(const Stroke& s) override { state_.stroke = s; }
-  void SetFill(const Fill& f) override { state_.fill = f; }
-  void SetFont(const Font& f) override { state_.font = f; }
-  void SetMatrix(const Matrix& m) override { state_.matrix = m; }
-  void MultiplyMatrix(const Matrix& m) override { state_.matrix = state_.matrix * m; }
-  void SetAntialiasing(bool on) override { state_.antialiasing = on; }
-  void DrawLine(PointF, PointF) override {}
-  void DrawLine(PointF, PointF, const StrokeBrush&) override {}
-  void DrawRect(RectF, float, float) override {}
-  void DrawEllipse(RectF) override {}
-  void DrawArc(PointF, PointF, float, float) override {}
-  void DrawPolyline(std::span<const PointF>) override {}
-  void FillPolygon(std::span<const PointF>) override {}
-  void FillText(RectF, std::u16string_view) override {}
-  void DrawBitmap(const Bitmap&, RectF, RectF, float, bool) override {}
-};
-
 void NoRaster(benchmark::State& state, std::string name, double zoom) {
   Drawing* d = bench::Prepare(name, zoom);
   if (!d) return state.SkipWithError("no drawing");
   for (auto _ : state) {
-    NullCanvas canvas;
+    NullCanvas canvas;  // the renderer's own work, without rasterising
     DrawLayer(d->doc, canvas, true);
   }
 }

@@ -197,7 +197,7 @@ void PrintHelp() {
 struct Drawing {
   using Kind = zv::tools::FileFormat;
   zv::TempFolder images{"zv-render"};
-  std::set<std::u16string> unpacked;  // the files in images once unpacked
+  bool unpackedAll = true;  // every carried file was unpacked (or there are none)
   zv::TJwwData jww;
   zv::TJwsData jws;
   zv::TJwcData jwc;
@@ -338,14 +338,12 @@ bool SetUp(Drawing& d, const std::string& path, zv::TPenSwitches& sw) {
     d.jws.GetMinMaxZahyo();
   }
   if (d.kind != K::Jww) return true;
-  const bool unpacked = Unpack(d.jww, path, d.images.failure());
-  if (!d.images.path().empty())
-    for (const std::string& name : FolderNames(d.images.path())) d.unpacked.insert(FromNativeName(name));
+  d.unpackedAll = Unpack(d.jww, path, d.images.failure());
   JwwFileColorSet(*GAtt, d.jww, sw);
   JwwFileLtypeSet(*GAtt, d.jww, sw);
   d.jww.SetGAttLayer();
   d.jww.GetMinMaxZahyo();
-  return unpacked;
+  return d.unpackedAll;
 }
 
 // Loads a drawing as the window does. No (said) when the file cannot be
@@ -407,11 +405,12 @@ struct ImageTroubles {
 ImageTroubles imageTroubles;
 
 // Notes what the picture lacks of its images: one that had no room, and a
-// carried file that was unpacked and could not be opened when it was drawn
-// (removed meanwhile, say). An image that could not be decoded (a damaged
-// file) is left out as the window leaves it out, and so is an image file
-// that is not there outside the image folders (a path of another machine).
-// Whether anything was noted.
+// carried file that could not be opened when it was drawn (removed from
+// the image folder meanwhile, say), unless the drawing's carried files were
+// already noted as not all unpacked. An image that could not be decoded (a
+// damaged file) is left out as the window leaves it out, and so is an
+// image file that is not there outside the image folders (a path of
+// another machine). Whether anything was noted.
 bool NoteImageTroubles(const Options& o, const Drawing (&drawings)[2]) {
   bool any = false;
   for (const std::u16string& path : imageTroubles.noRoom) {
@@ -422,7 +421,7 @@ bool NoteImageTroubles(const Options& o, const Drawing (&drawings)[2]) {
     for (int n = 0; n < o.count; ++n) {
       const std::u16string folder = drawings[n].images.folder();
       const std::u16string name = path.substr(std::min(path.size(), folder.size()));
-      if (folder.empty() || !path.starts_with(folder) || !drawings[n].unpacked.contains(name)) continue;
+      if (folder.empty() || !path.starts_with(folder) || !drawings[n].unpackedAll) continue;
       Note("carried file " + zv::ToUtf8(name) + " of " + o.layers[n].in + " could not be opened (" +
            why + "); drawn without it");
       any = true;

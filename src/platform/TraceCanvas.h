@@ -1,6 +1,7 @@
 // The trace device of the canvas family: it draws nothing and keeps every call
 // with its arguments and the canvas state in force, so tests and tools can
-// look at what the renderer asked for.
+// look at what the renderer asked for. The null device draws nothing and
+// keeps the state alone: the renderer's own work, without rasterising.
 #pragma once
 
 #include "platform/Canvas.h"
@@ -69,5 +70,27 @@ class TraceCanvas final : public Canvas {
 };
 
 const char* TraceOpName(TraceOp op);
+
+class NullCanvas : public Canvas {
+ public:
+  void BeginScene() override {}
+  void EndScene() override {}
+  void Clear(Argb) override {}
+  void SetStroke(const Stroke& s) override { state_.stroke = s; }
+  void SetFill(const Fill& f) override { state_.fill = f; }
+  void SetFont(const Font& f) override { state_.font = f; }
+  void SetMatrix(const Matrix& m) override { state_.matrix = m; }
+  void MultiplyMatrix(const Matrix& m) override { state_.matrix = state_.matrix * m; }
+  void SetAntialiasing(bool on) override { state_.antialiasing = on; }
+  void DrawLine(PointF, PointF) override {}
+  void DrawLine(PointF, PointF, const StrokeBrush&) override {}
+  void DrawRect(RectF, float, float) override {}
+  void DrawEllipse(RectF) override {}
+  void DrawArc(PointF, PointF, float, float) override {}
+  void DrawPolyline(std::span<const PointF>) override {}
+  void FillPolygon(std::span<const PointF>) override {}
+  void FillText(RectF, std::u16string_view) override {}
+  void DrawBitmap(const Bitmap&, RectF, RectF, float, bool) override {}
+};
 
 }  // namespace zv

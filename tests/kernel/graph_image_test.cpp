@@ -227,25 +227,7 @@ TEST_F(GraphImage, ImagesThatCannotBeHadAreNotedAndTheDrawingGoesOn) {
 // Running out of memory while the image is recorded on the canvas ends the
 // drawing, as anywhere else in it.
 TEST_F(GraphImage, RecordingAnImageWithoutRoomEndsTheDrawing) {
-  class NoRoomForBitmaps final : public Canvas {
-   public:
-    void BeginScene() override {}
-    void EndScene() override {}
-    void Clear(Argb) override {}
-    void SetStroke(const Stroke& s) override { state_.stroke = s; }
-    void SetFill(const Fill& f) override { state_.fill = f; }
-    void SetFont(const Font& f) override { state_.font = f; }
-    void SetMatrix(const Matrix& m) override { state_.matrix = m; }
-    void MultiplyMatrix(const Matrix& m) override { state_.matrix = state_.matrix * m; }
-    void SetAntialiasing(bool on) override { state_.antialiasing = on; }
-    void DrawLine(PointF, PointF) override {}
-    void DrawLine(PointF, PointF, const StrokeBrush&) override {}
-    void DrawRect(RectF, float, float) override {}
-    void DrawEllipse(RectF) override {}
-    void DrawArc(PointF, PointF, float, float) override {}
-    void DrawPolyline(std::span<const PointF>) override {}
-    void FillPolygon(std::span<const PointF>) override {}
-    void FillText(RectF, std::u16string_view) override {}
+  class NoRoomForBitmaps final : public NullCanvas {
     void DrawBitmap(const Bitmap&, RectF, RectF, float, bool) override { throw std::bad_alloc(); }
   } full;
   TroubleNotes troubles;
