@@ -250,10 +250,11 @@ void OnSignal(int sig, siginfo_t* info, void*) {
   if (IsOwnWritePastLimit(sig, info)) return;  // the write fails instead
   int was = kGoingOn;
   if (!end.compare_exchange_strong(was, kBySignal) && was == kBySignal) Park();  // another ends it
-  Silence();
+  const bool fault = IsFault(sig, info);
+  if (!fault) Silence();  // what takes a fault may still want to say what it was
   WaitForMakers();
   RemoveRegistered();
-  if (IsFault(sig, info)) {
+  if (fault) {
     ::sigaction(sig, &before[sig], nullptr);
     errno = saved;
     return;

@@ -12,11 +12,11 @@
 //   past a limit does. One sent by anyone else ends the process.
 // - A fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL) goes on, once what is
 //   registered is gone, to what handled it before (the default, or a
-//   sanitizer's report).
+//   sanitizer's report, which may still say what it was).
 // - A path is made and registered in one step (MakeTemp) with the signals
 //   held back on that thread; a signal taken on another thread meanwhile
 //   waits for it. Once the end is under way nothing new is made: a thread
-//   that tries waits for the end.
+//   that tries waits for a signal's end, or is refused during an exit.
 // - Whichever comes first ends the process: a signal, or an exit. A signal
 //   taken while the exit removes ends it by that signal.
 // - The removal needs no free descriptor (it keeps two for that) and no
