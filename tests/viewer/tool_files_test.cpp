@@ -943,17 +943,19 @@ struct Outcome {
 };
 
 // In the child before exec (async-signal-safe calls only): every signal at
-// its default and let through, or ignored where the row says.
+// its default, or ignored where the row says, and only then let through. The
+// child starts with every signal held back (see Run), so that one sent at
+// once never meets the test's own handlers.
 void SetSignals(const ToolCase& c) {
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
   struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
   for (int sig = 1; sig < NSIG; ++sig) {
     sa.sa_handler = c.ignored == sig ? SIG_IGN : SIG_DFL;
     ::sigaction(sig, &sa, nullptr);
   }
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
 // The environment of the tool: this one with its own home, temporary and
@@ -1247,7 +1249,11 @@ Outcome Run(const ToolCase& c, const Places& at, const std::string& groupProcs =
   // Run from an open file, wherever it lies, where /tmp is replaced.
   const int program = c.noTmpdir ? ::open(args[0].c_str(), O_RDONLY | O_CLOEXEC) : -1;
   if (asNobody || asOwnUser) (void)::chown(at.run.c_str(), user, user);  // Qt wants its own
+  sigset_t all, before;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, &before);
   const pid_t pid = ::fork();
+  if (pid != 0) ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (pid == 0) {  // only async-signal-safe calls from here to exec
     ::dup2(stdoutFd, 1);
     ::dup2(err[1], 2);
