@@ -5,6 +5,10 @@
 # real home; TMPDIR is a folder in it, so that the temporary files of two
 # runs at once never meet. Exit status and death by a signal are passed on.
 home=$(mktemp -d "${TMPDIR:-/tmp}/zv-home-XXXXXX") || exit 1
+# A run ended by a signal (Ctrl-C, a runner that gives up) removes it too.
+for sig in HUP INT TERM; do
+  trap 'rm -rf "$home"; trap - '"$sig"'; kill -'"$sig"' $$' "$sig"
+done
 mkdir -m 0700 "$home/run" || exit 1  # Qt's runtime folder, never /tmp/runtime-USER
 # Reachable by the user a test runs a tool as, as /tmp is.
 mkdir -m 0711 "$home/tmp" && chmod 0711 "$home" || exit 1
