@@ -348,7 +348,13 @@ int MakeTemp(const std::function<std::string()>& make, bool folder) {
   const HeldBack held;
   const int slot = Reserve();
   if (Ending(slot)) return -1;
-  const std::string path = make();
+  std::string path;
+  try {
+    path = make();
+  } catch (...) {  // nothing was made: the slot is free again
+    Publish(slot, {}, folder);
+    throw;
+  }
   return Publish(slot, path, folder);
 }
 
@@ -385,8 +391,9 @@ void RemoveTemp(int slot, std::string_view path, bool folder) {
   UnregisterTemp(aside);
 }
 
-void RemoveTempsAndExit(int status) {
+void RemoveTempsAndExit(int status, const std::function<void()>& say) {
   ClaimEndForExit();
+  if (say) say();
   RemoveRegistered();
   std::_Exit(status);
 }

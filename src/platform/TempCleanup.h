@@ -49,9 +49,9 @@ void UnregisterTemp(int slot);
 void RemoveTemp(int slot, std::string_view path, bool folder);
 
 // Removes what is registered and ends the process with status at once (no
-// exit handlers). Of threads that call it at once, one ends the process;
-// the others wait for that.
-[[noreturn]] void RemoveTempsAndExit(int status);
+// exit handlers), once say (when given) has said why. Of threads that call
+// it at once, one says why and ends the process; the others wait for that.
+[[noreturn]] void RemoveTempsAndExit(int status, const std::function<void()>& say = {});
 
 // A fresh folder in the temporary folder (TMPDIR or /tmp), named prefix,
 // "-" and six characters of its own, removed with what it holds when the

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -352,22 +353,25 @@ TEST(TempCleanup, ASignalWhileTheProcessExitsIsNeverLost) {
   }
 }
 
-// Ending at once from two threads: one ends the process with its status,
-// the other waits; an exception nobody catches ends it by SIGABRT; a fault
-// goes on to what took it before. What is registered goes in each case.
+// Ending at once from two threads: one says why and ends the process with
+// its status, the other waits; an exception nobody catches ends it by
+// SIGABRT; a fault goes on to what took it before. What is registered goes
+// in each case.
 TEST(TempCleanup, EveryWayToEndRemovesWhatIsRegistered) {
   struct Case {
     const char* what;
     void (*end)();
     bool (*ended)(int status);
+    const char* said = "";
   };
   const Case cases[] = {
       {"RemoveTempsAndExit on two threads at once",
        [] {
-         std::thread a([] { RemoveTempsAndExit(5); }), b([] { RemoveTempsAndExit(5); });
+         const auto end = [] { RemoveTempsAndExit(5, [] { std::fputs("why\n", stderr); }); };
+         std::thread a(end), b(end);
          a.join(), b.join();
        },
-       [](int status) { return ExitedWith(status, 5); }},
+       [](int status) { return ExitedWith(status, 5); }, "why\n"},
       {"an uncaught exception", [] { std::thread([] { throw std::runtime_error("no"); }).join(); },
        [](int status) { return EndedBy(status, SIGABRT); }},
       {"a fault",
@@ -391,6 +395,9 @@ TEST(TempCleanup, EveryWayToEndRemovesWhatIsRegistered) {
     });
     EXPECT_TRUE(c.ended(status)) << status;
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);  // only said.txt
+    if (*c.said) {
+      EXPECT_EQ(Slurp(dir.path() / "said.txt"), c.said);
+    }
   }
 }
 
@@ -479,10 +486,12 @@ TEST(TempCleanup, ReleasedSlotsAreReusedAndOverlongPathsRefused) {
   for (int& s : slots) taken += (s = RegisterTemp(x, false)) >= 0;
   EXPECT_GT(taken, 0);
   EXPECT_LT(taken, 40);  // a fixed table
-  for (const int s : slots) UnregisterTemp(s);
+  UnregisterTemp(slots[0]);  // one free slot, which a make that throws gives back
+  EXPECT_THROW(MakeTemp([]() -> std::string { throw std::bad_alloc(); }, false), std::bad_alloc);
   const int again = RegisterTemp(x, false);
   EXPECT_GE(again, 0);
   UnregisterTemp(again);
+  for (const int s : slots) UnregisterTemp(s);
   EXPECT_EQ(RegisterTemp(std::string(5000, 'a'), false), -1);
 }
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <string>
@@ -32,7 +33,6 @@ std::mutex doingLock;
 std::string doing = "starting";
 std::atomic<int> doingStatus = 1;  // read without the lock on a failing thread
 std::atomic<int> settled = -1;     // the settled exit status; -1 while not settled
-std::atomic<bool> ending = false;  // a failure ends the tool
 
 // A TMPDIR that names no folder the tool may make files in is left out, so
 // that the tool, Qt and the C library all use /tmp.
@@ -58,15 +58,11 @@ void SayOutOfMemory() {
                hold.owns_lock() ? doing.c_str() : "working");
 }
 
-// The one thread that ends the tool for a failure says why (say) and ends
-// it; one that fails later waits for that. A settled tool ends quietly.
-template <class Say>
-[[noreturn]] void EndSaying(Say say) {
-  if (ending.exchange(true))
-    for (;;) ::pause();
+// Ends the tool for a failure, said by say; of threads that fail at once,
+// one says why. A settled tool ends quietly.
+[[noreturn]] void EndSaying(const std::function<void()>& say) {
   if (const int status = settled.load(); status >= 0) RemoveTempsAndExit(status);
-  say();
-  RemoveTempsAndExit(doingStatus);
+  RemoveTempsAndExit(doingStatus, say);
 }
 
 // A failure found while drawing ends the tool where it is found.
