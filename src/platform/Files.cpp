@@ -312,11 +312,6 @@ bool HasUsableRuntimeFolder() {
          st.st_uid == ::geteuid() && (st.st_mode & 0777) == 0700;
 }
 
-fs::path MakeTempFolder(std::string_view prefix) {
-  std::string t = (TempRoot() / (std::string(prefix) + "XXXXXX")).native();
-  return ::mkdtemp(t.data()) ? fs::path(t) : fs::path();
-}
-
 bool DirectoryExists(std::u16string_view path) {
   std::error_code ec;
   return fs::is_directory(ToPath(path), ec);

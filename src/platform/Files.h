@@ -80,10 +80,6 @@ std::filesystem::path TempRoot();
 // 0700. Qt makes one of its own in the temporary folder for any other (and
 // makes a missing one), and leaves it behind.
 bool HasUsableRuntimeFolder();
-// A fresh folder of mode 0700 in TempRoot(), named prefix and six
-// characters of its own; the empty path, with errno set, when none could be
-// made.
-std::filesystem::path MakeTempFolder(std::string_view prefix);
 // Modification time in whole seconds since the epoch.
 std::optional<int64_t> FileModTime(std::u16string_view path);
 // Current time in whole seconds since the epoch.

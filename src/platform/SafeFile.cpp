@@ -107,13 +107,12 @@ void SyncFolderOf(const std::string& target) {
   ::close(fd);
 }
 
-// A fresh file of mode 0600 beside the target, under a short name of its
-// own, so that any name the folder takes can be written.
-int CreateTemp(const std::string& target, std::string& temp) {
+// The name of a fresh file beside the target, short and of its own, so
+// that any name the folder takes can be written: the Xs are replaced as it
+// is made.
+std::string TempTemplate(const std::string& target) {
   const auto slash = target.rfind('/');
-  temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
-         ".zv-XXXXXX.tmp";
-  return ::mkostemps(temp.data(), 4, O_CLOEXEC);
+  return (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".zv-XXXXXX.tmp";
 }
 
 // write(2) until every byte is out; false on an error.
@@ -169,15 +168,12 @@ TSafeFileWriter::TSafeFileWriter(std::u16string_view target)
   if (target_.empty())  // a name no bytes give, or a loop of links
     NoteFailure(ELOOP, ToPath(target).empty() ? "no file can have this name" : nullptr);
   if (target_.empty() || !InheritedFrom(target_)) return;
-  tempSlot_ = MakeTemp(  // a tool ended from here on removes it
-      [this] {
-        std::string temp;
-        fd_ = CreateTemp(target_, temp);
-        if (fd_ < 0) NoteFailure(errno);
-        if (fd_ >= 0) temp_ = std::move(temp);  // ours to remove from here on
-        return temp_;
-      },
-      false);
+  std::string temp = TempTemplate(target_);
+  const TMadeTemp made = MakeTemp(temp, false, 4);  // a tool ended from here on removes it
+  if (temp.empty()) NoteFailure(errno);
+  tempSlot_ = made.slot;
+  fd_ = made.fd;
+  temp_ = std::move(temp);  // ours to remove from here on
   ok_ = fd_ >= 0;
   placeRefused_ = !ok_;
 }

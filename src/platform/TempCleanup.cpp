@@ -44,9 +44,11 @@ struct sigaction before[NSIG];  // what each of them did before; written before 
 
 constexpr int kPasses = 4000;  // over a folder that others still fill
 constexpr int kDepth = 16;     // of folders within a folder
-// How long a signal waits for a path that another thread is making: one in
-// a call that does not return (a file system that hangs) is passed over.
-constexpr long kMakingWaitMs = 500;
+
+// An exit's removal is over: a signal taken from here on ends the process
+// at once, and one taken while it went on (its number here) ends it after.
+std::atomic<bool> exitRemoved = false;
+std::atomic<int> signalDuringExit = 0;
 
 // Every signal whose default action ends the process, SIGKILL aside.
 constexpr int kEnding[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
@@ -144,9 +146,10 @@ bool RemovePass(char* path, size_t len, int depth) {
   return false;  // the next pass looks again
 }
 
-// Renames the folder path to a new name beside it (into aside), so that
-// nothing more is made under its name; "" in aside when it cannot be.
-void MoveAside(const char* path, char (&aside)[kPathMax]) {
+// Renames the folder path to a new name beside it (into aside, a buffer
+// of kPathMax bytes), so that nothing more is made under its name; "" in
+// aside when it cannot be.
+void MoveAside(const char* path, char* aside) {
   constexpr char kGone[] = ".gone-XXXXXX";
   const size_t len = std::strlen(path);
   aside[0] = '\0';
@@ -193,14 +196,20 @@ void RemoveRegistered() {
   }
 }
 
-// A signal waits for the paths other threads are making.
-void WaitForMakers() {
-  for (long waited = 0; waited < kMakingWaitMs; ++waited) {
-    bool making = false;
-    for (const Slot& s : slots) making = making || s.state.load() == kMaking;
-    if (!making) return;
-    SleepMs();
-  }
+bool AnyMaking() {
+  for (const Slot& s : slots)
+    if (s.state.load() == kMaking) return true;
+  return false;
+}
+
+// Removes what is registered, then what was being made once it is made
+// (a system call or two, with the signals held back on its thread), however
+// long that takes: once the end is under way nothing new is begun.
+void RemoveAll() {
+  RemoveRegistered();
+  if (!AnyMaking()) return;
+  while (AnyMaking()) SleepMs();
+  RemoveRegistered();
 }
 
 // /dev/null, open above the standard descriptors; -1 when it cannot be.
@@ -239,39 +248,48 @@ bool IsOwnWritePastLimit(int sig, const siginfo_t* info) {
   return sig == SIGXFSZ && info && info->si_code == SI_USER && info->si_pid == ::getpid();
 }
 
-// A fault of an instruction, which comes again when the handler returns.
+// A fault the system reports (not one a process sent).
 bool IsFault(int sig, const siginfo_t* info) {
   return (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) && info &&
          info->si_code > 0;
 }
 
-void OnSignal(int sig, siginfo_t* info, void*) {
-  const int saved = errno;
-  if (IsOwnWritePastLimit(sig, info)) return;  // the write fails instead
-  int was = kGoingOn;
-  if (!end.compare_exchange_strong(was, kBySignal) && was == kBySignal) Park();  // another ends it
-  const bool fault = IsFault(sig, info);
-  if (!fault) Silence();  // what takes a fault may still want to say what it was
-  WaitForMakers();
-  RemoveRegistered();
-  if (fault) {
-    ::sigaction(sig, &before[sig], nullptr);
-    errno = saved;
-    return;
+// Hands a fault to what handled it before (a sanitizer reports it and ends
+// the process itself), then ends the process by it: also where it would
+// not come again once the handler returned (a memory error reported while
+// the process runs on).
+[[noreturn]] void EndByFault(int sig, siginfo_t* info, void* context) {
+  const struct sigaction was = before[sig];
+  ::sigaction(sig, &was, nullptr);
+  if (was.sa_flags & SA_SIGINFO) {
+    if (was.sa_sigaction) was.sa_sigaction(sig, info, context);
+  } else if (was.sa_handler != SIG_DFL && was.sa_handler != SIG_IGN) {
+    was.sa_handler(sig);
   }
   EndBy(sig);
 }
 
-// The end is the calling thread's, for an exit; where a signal or another
-// exit has it already, the thread waits for that to end the process.
-void ClaimEndForExit() {
-  int was = kGoingOn;
-  if (!end.compare_exchange_strong(was, kByExit)) Park();
+// A signal taken once an exit has the end ends the process by it when the
+// exit's removal is over: here, or on the exit's thread.
+[[noreturn]] void EndAfterExitRemoval(int sig) {
+  int none = 0;
+  signalDuringExit.compare_exchange_strong(none, sig);
+  if (exitRemoved.load()) EndBy(signalDuringExit.load());
+  Park();
 }
 
-void RemoveAtExit() {
-  ClaimEndForExit();
-  RemoveRegistered();
+void OnSignal(int sig, siginfo_t* info, void* context) {
+  if (IsOwnWritePastLimit(sig, info)) return;  // the write fails instead
+  int was = kGoingOn;
+  if (!end.compare_exchange_strong(was, kBySignal)) {
+    if (was == kBySignal) Park();  // another signal ends it
+    EndAfterExitRemoval(sig);
+  }
+  const bool fault = IsFault(sig, info);
+  if (!fault) Silence();  // what takes a fault may still want to say what it was
+  RemoveAll();
+  if (fault) EndByFault(sig, info, context);
+  EndBy(sig);
 }
 
 // Holds the caught signals back on this thread while it lives.
@@ -285,6 +303,23 @@ class HeldBack {
  private:
   sigset_t old_;
 };
+
+// The end is the calling thread's, for an exit; what is registered goes
+// with the caught signals held back on it, so that no signal cuts the
+// removal short: one taken meanwhile, here or on another thread, ends the
+// process by it after. Where a signal or another exit has the end already,
+// the thread waits for that to end the process.
+void RemoveForExit(const std::function<void()>& say) {
+  const HeldBack held;
+  int was = kGoingOn;
+  if (!end.compare_exchange_strong(was, kByExit)) Park();
+  if (say) say();
+  RemoveAll();
+  exitRemoved = true;
+  if (const int sig = signalDuringExit.load()) EndBy(sig);
+}  // one held back on this thread is taken as it is let through, and ends the process
+
+void RemoveAtExit() { RemoveForExit({}); }
 
 // A free slot, now being made; -1 when none is free.
 int Reserve() {
@@ -303,20 +338,6 @@ bool Ending(int slot) {
   if (slot >= 0) slots[slot].state = kFree;
   if (now == kBySignal) Park();
   return true;
-}
-
-// Registers path in a slot being made; the slot is freed when the path
-// cannot be registered.
-int Publish(int slot, std::string_view path, bool folder) {
-  if (slot < 0) return -1;
-  if (path.empty() || path.size() >= kPathMax) {
-    slots[slot].state = kFree;
-    return -1;
-  }
-  std::memcpy(slots[slot].path, path.data(), path.size());
-  slots[slot].path[path.size()] = '\0';
-  slots[slot].state = folder ? kFolder : kFile;
-  return slot;
 }
 
 bool IsSlot(int slot) { return slot >= 0 && static_cast<size_t>(slot) < slots.size(); }
@@ -344,25 +365,54 @@ void RemoveTempsOnSignals() {
   std::atexit(RemoveAtExit);
 }
 
-int MakeTemp(const std::function<std::string()>& make, bool folder) {
+// Between Reserve and the state that publishes the path, this thread makes
+// only system calls into memory of its own (no lock another thread might
+// hold while a signal waits for this one).
+TMadeTemp MakeTemp(std::string& templ, bool folder, int suffix) {
   const HeldBack held;
   const int slot = Reserve();
-  if (Ending(slot)) return -1;
-  std::string path;
-  try {
-    path = make();
-  } catch (...) {  // nothing was made: the slot is free again
-    Publish(slot, {}, folder);
-    throw;
+  if (Ending(slot)) {
+    templ.clear();
+    errno = EINTR;
+    return {};
   }
-  return Publish(slot, path, folder);
+  char own[kPathMax];  // where no slot is free it is made all the same
+  char* path = slot >= 0 ? slots[slot].path : own;
+  TMadeTemp made{slot, -1};
+  bool good = templ.size() < kPathMax;
+  if (good) {
+    std::memcpy(path, templ.c_str(), templ.size() + 1);
+    if (folder)
+      good = ::mkdtemp(path) != nullptr;
+    else
+      good = (made.fd = ::mkostemps(path, suffix, O_CLOEXEC)) >= 0;
+  } else {
+    errno = ENAMETOOLONG;
+  }
+  if (!good) {
+    const int error = errno;
+    if (slot >= 0) slots[slot].state = kFree;
+    templ.clear();
+    errno = error;
+    return {};
+  }
+  std::memcpy(templ.data(), path, templ.size());  // the name made, as long as the template
+  if (slot >= 0) slots[slot].state = folder ? kFolder : kFile;
+  return made;
 }
 
 int RegisterTemp(std::string_view path, bool folder) {
   const HeldBack held;
   const int slot = Reserve();
-  if (Ending(slot)) return -1;
-  return Publish(slot, path, folder);
+  if (Ending(slot) || slot < 0) return -1;
+  if (path.empty() || path.size() >= kPathMax) {
+    slots[slot].state = kFree;
+    return -1;
+  }
+  std::memcpy(slots[slot].path, path.data(), path.size());
+  slots[slot].path[path.size()] = '\0';
+  slots[slot].state = folder ? kFolder : kFile;
+  return slot;
 }
 
 void UnregisterTemp(int slot) {
@@ -372,40 +422,50 @@ void UnregisterTemp(int slot) {
 // A folder is moved aside and registered under its new name in one step,
 // so that a signal taken while it is emptied finds it.
 void RemoveTemp(int slot, std::string_view path, bool folder) {
-  const std::string name(path);
-  if (!folder || name.empty() || name.size() >= kPathMax) {
-    if (!name.empty()) ::unlink(name.c_str());
+  if (path.empty() || path.size() >= kPathMax) {
     UnregisterTemp(slot);
     return;
   }
-  char gone[kPathMax] = "";
-  const int aside = MakeTemp(
-      [&] {
-        MoveAside(name.c_str(), gone);
-        return std::string(gone);
-      },
-      true);
-  if (aside >= 0) UnregisterTemp(slot);  // the name registered now is the new one
-  EmptyFolder(gone[0] ? gone : name.c_str());
+  char name[kPathMax];
+  std::memcpy(name, path.data(), path.size());
+  name[path.size()] = '\0';
+  if (!folder) {
+    ::unlink(name);
+    UnregisterTemp(slot);
+    return;
+  }
+  char own[kPathMax];
+  const char* gone = name;  // where it went, or its own name where it could not be moved
+  int aside = -1;
+  {
+    const HeldBack held;
+    aside = Reserve();
+    if (!Ending(aside)) {
+      char* into = aside >= 0 ? slots[aside].path : own;
+      MoveAside(name, into);
+      if (into[0]) gone = into;
+      if (aside >= 0) slots[aside].state = into[0] ? kFolder : kFree;
+      if (aside >= 0 && into[0]) UnregisterTemp(slot);  // the name registered now is the new one
+      if (!into[0]) aside = -1;
+    } else {
+      aside = -1;  // an exit removes it
+    }
+  }
+  EmptyFolder(gone);
   UnregisterTemp(slot);
   UnregisterTemp(aside);
 }
 
 void RemoveTempsAndExit(int status, const std::function<void()>& say) {
-  ClaimEndForExit();
-  if (say) say();
-  RemoveRegistered();
+  RemoveForExit(say);
   std::_Exit(status);
 }
 
 TempFolder::TempFolder(std::string_view prefix) {
-  slot_ = MakeTemp(
-      [&] {
-        path_ = MakeTempFolder(std::string(prefix) + "-");
-        if (path_.empty()) failure_ = std::strerror(errno);
-        return path_.native();
-      },
-      true);
+  std::string made = (TempRoot() / (std::string(prefix) + "-XXXXXX")).native();
+  slot_ = MakeTemp(made, true).slot;
+  if (made.empty()) failure_ = std::strerror(errno);
+  path_ = made;
 }
 
 TempFolder::~TempFolder() {

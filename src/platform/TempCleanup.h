@@ -10,15 +10,20 @@
 // - A SIGXFSZ that the process raised itself by writing past the file-size
 //   limit is passed over: that write fails instead (EFBIG), as every write
 //   past a limit does. One sent by anyone else ends the process.
-// - A fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL) goes on, once what is
-//   registered is gone, to what handled it before (the default, or a
-//   sanitizer's report, which may still say what it was).
-// - A path is made and registered in one step (MakeTemp) with the signals
-//   held back on that thread; a signal taken on another thread meanwhile
-//   waits for it. Once the end is under way nothing new is made: a thread
+// - A fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL from the system) goes on, once
+//   what is registered is gone, to what handled it before (the default, or
+//   a sanitizer's report, which may still say what it was), and ends the
+//   process by that signal also where nothing faults again (a memory error
+//   reported while the process runs on).
+// - A path is made and registered in one step (MakeTemp), with system calls
+//   alone and the signals held back on that thread. Whatever ends the
+//   process waits for a path being made, however long that takes, and
+//   removes it too. Once the end is under way nothing new is made: a thread
 //   that tries waits for a signal's end, or is refused during an exit.
-// - Whichever comes first ends the process: a signal, or an exit. A signal
-//   taken while the exit removes ends it by that signal.
+// - Whichever comes first ends the process: a signal, or an exit. An exit
+//   removes with the signals held back on its thread; a signal taken
+//   meanwhile, on any thread, ends the process by that signal once the
+//   removal is over, never cutting it short.
 // - The removal needs no free descriptor (it keeps two for that) and no
 //   memory. A folder is moved aside first, then emptied until it is gone,
 //   also while another thread still fills it.
@@ -36,12 +41,22 @@ namespace zv {
 // first thing in main, before any other thread is started.
 void RemoveTempsOnSignals();
 
-// Makes a temporary file or folder with make(), which answers its path
-// ("" when nothing was made), and registers it for removal. The slot to
-// release it with; -1 when nothing was made or it could not be registered
-// (a path too long, or too many at once). A folder is removed with what it
-// holds.
-int MakeTemp(const std::function<std::string()>& make, bool folder);
+// A temporary path made by MakeTemp.
+struct TMadeTemp {
+  int slot = -1;  // to release it with; -1 when it could not be registered (too many at once)
+  int fd = -1;    // a file's, open for reading and writing (close-on-exec)
+};
+
+// Makes a fresh folder (mode 0700), or a file (mode 0600, open in fd), from
+// the path templ, whose last part ends in "XXXXXX" and then suffix more
+// characters (as mkdtemp and mkostemps take it): the Xs become characters
+// of its own, and templ names the path made. It is made and registered for
+// removal in one step. templ is empty, and errno says why, when nothing
+// was made (or it is too long to register). A folder is removed with what
+// it holds.
+TMadeTemp MakeTemp(std::string& templ, bool folder, int suffix = 0);
+// Registers a path that exists for removal; the slot, -1 when it cannot be
+// (a path too long, or too many at once).
 int RegisterTemp(std::string_view path, bool folder);
 // Releases the slot (-1: none) of a path that is gone.
 void UnregisterTemp(int slot);

@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 #include "platform/SafeFile.h"
 
+#include "shim/Hold.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,24 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// The calls a child of these tests can be held at (shim/Hold.h): what an
+// exit or a signal removes, and what a thread makes.
+extern "C" int unlinkat(int dir, const char* path, int flags) {
+  zv::shim::HoldIfDue("unlinkat", path);
+  return zv::shim::Next<int (*)(int, const char*, int)>("unlinkat")(dir, path, flags);
+}
+
+extern "C" char* mkdtemp(char* path) {
+  char* made = zv::shim::Next<char* (*)(char*)>("mkdtemp")(path);
+  if (made) zv::shim::HoldIfDue("mkdtemp", made);
+  return made;
+}
 
 namespace zv {
 namespace {
@@ -38,8 +53,28 @@ std::string Slurp(const fs::path& p) {
 }
 
 // Runs child in a forked process, every signal at its default and let
-// through, and answers its wait status. With sig, the test sends it once
-// the child calls Ready(), as someone else would.
+// through, and answers its wait status. Meanwhile the test does what
+// meanwhile does with the child's process number.
+template <class Child, class Meanwhile>
+int InChild(Child child, Meanwhile meanwhile) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int s = 1; s < NSIG; ++s) std::signal(s, SIG_DFL);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    child();
+    ::_exit(0);
+  }
+  meanwhile(pid);
+  int status = 0;
+  return ::waitpid(pid, &status, 0) == pid ? status : -1;
+}
+
+// With sig, the test sends it once the child calls Ready(), as someone
+// else would.
 int readyFd = -1;
 
 void Ready() {
@@ -51,25 +86,26 @@ template <class Child>
 int InChild(Child child, int sig = 0) {
   int ready[2];
   if (::pipe(ready) != 0) return -1;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(ready[0]);
-    readyFd = ready[1];
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int s = 1; s < NSIG; ++s) std::signal(s, SIG_DFL);
-    const rlimit noCore{0, 0};
-    ::setrlimit(RLIMIT_CORE, &noCore);
-    child();
-    ::_exit(0);
+  return InChild(
+      [&] {
+        ::close(ready[0]);
+        readyFd = ready[1];
+        child();
+      },
+      [&](pid_t pid) {
+        ::close(ready[1]);
+        char b = 0;
+        if (sig && ::read(ready[0], &b, 1) == 1) ::kill(pid, sig);
+        ::close(ready[0]);
+      });
+}
+
+// A child held at "CALL:WHICH" (shim/Hold.h) on line.
+void HoldAt(const test::HoldLine& line, const std::string& at) {
+  for (const std::string& setting : line.Environment(at)) {
+    const size_t eq = setting.find('=');
+    ::setenv(setting.substr(0, eq).c_str(), setting.substr(eq + 1).c_str(), 1);
   }
-  ::close(ready[1]);
-  char b = 0;
-  if (sig && ::read(ready[0], &b, 1) == 1) ::kill(pid, sig);
-  ::close(ready[0]);
-  int status = 0;
-  return ::waitpid(pid, &status, 0) == pid ? status : -1;
 }
 
 bool EndedBy(int status, int sig) { return WIFSIGNALED(status) && WTERMSIG(status) == sig; }
@@ -173,57 +209,50 @@ TEST(TempCleanup, AWritePastTheFileSizeLimitFailsAndEndsNothing) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);  // the folder went
 }
 
-// A signal that comes while another thread has made its temporary folder
-// and not yet registered it waits for the registration: nothing is left.
-// A thread that would make one once the end is under way makes none.
-TEST(TempCleanup, ASignalWhileATempIsMadeOnAnotherThreadLeavesNothing) {
-  test::TempDir dir;
-  const int status = InChild([&] {
-    RemoveTempsOnSignals();
-    std::atomic<bool> made = false;
-    std::thread([&] {
-      MakeTemp(
-          [&] {
-            std::string path = (dir.path() / "made-XXXXXX").native();
-            if (!::mkdtemp(path.data())) return std::string();
-            made = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            return path;
-          },
-          true);
-      const fs::path never = dir.path() / "never";  // made only if the end were not under way
-      MakeTemp([&] { return ::mkdir(never.c_str(), 0700) == 0 ? never.native() : std::string(); }, true);
-    }).detach();
-    while (!made) std::this_thread::yield();
-    ::kill(::getpid(), SIGTERM);
-    WaitForEver();
-  });
-  EXPECT_TRUE(EndedBy(status, SIGTERM)) << status;
-  EXPECT_TRUE(fs::is_empty(dir.path()));
+// Waits until path is gone.
+void WaitGone(const fs::path& path) {
+  while (Exists(path)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-// A thread that makes a temporary path and never comes back (a file
-// system that hangs) keeps no signal from ending the process.
-TEST(TempCleanup, ASignalEndsTheProcessWhileAMakeNeverReturns) {
-  test::TempDir dir;
-  const int status = InChild([&] {
-    RemoveTempsOnSignals();
-    MakeNested(dir.path());
-    std::atomic<bool> making = false;
-    std::thread([&] {
-      MakeTemp(
-          [&]() -> std::string {
-            making = true;
-            WaitForEver();
-          },
-          false);
-    }).detach();
-    while (!making) std::this_thread::yield();
-    ::kill(::getpid(), SIGTERM);
-    WaitForEver();
-  });
-  EXPECT_TRUE(EndedBy(status, SIGTERM)) << status;
-  EXPECT_TRUE(fs::is_empty(dir.path()));
+// A signal, or an exit, while another thread makes a temporary folder and
+// has not yet registered it (held there): what is registered goes first,
+// then the end waits for the folder being made, however long, and removes
+// it too. A thread that would make one once the end is under way makes none.
+TEST(TempCleanup, AnEndWhileATempIsMadeOnAnotherThreadWaitsForItAndLeavesNothing) {
+  for (const bool bySignal : {true, false}) {
+    SCOPED_TRACE(bySignal);
+    test::TempDir dir;
+    test::HoldLine line;
+    int proceed[2];
+    ASSERT_EQ(::pipe(proceed), 0);
+    const fs::path registered = dir.path() / "registered";
+    const int status = InChild(
+        [&] {
+          RemoveTempsOnSignals();
+          MakeRegistered(registered, 3);
+          HoldAt(line, "mkdtemp:1");
+          std::thread([&] {
+            std::string made = (dir.path() / "made-XXXXXX").native();
+            MakeTemp(made, true);  // held once the folder is made
+            std::string never = (dir.path() / "never-XXXXXX").native();
+            MakeTemp(never, true);  // the end is under way: nothing is made
+          }).detach();
+          char b = 0;
+          if (::read(proceed[0], &b, 1) == 1 && !bySignal) std::exit(3);
+          WaitForEver();
+        },
+        [&](pid_t pid) {
+          ASSERT_TRUE(line.WaitHeld());
+          if (bySignal) ::kill(pid, SIGTERM);
+          [[maybe_unused]] const ssize_t n = ::write(proceed[1], "x", 1);
+          WaitGone(registered);  // the end has begun its removal
+          line.Go();
+        });
+    ::close(proceed[0]);
+    ::close(proceed[1]);
+    EXPECT_TRUE(bySignal ? EndedBy(status, SIGTERM) : ExitedWith(status, 3)) << status;
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
 }
 
 // A signal the process was started with ignored stays ignored; the others
@@ -234,8 +263,7 @@ TEST(TempCleanup, AnIgnoredSignalStaysIgnored) {
   const int status = InChild([&] {
     std::signal(SIGHUP, SIG_IGN);
     RemoveTempsOnSignals();
-    ::kill(::getpid(), SIGHUP);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::kill(::getpid(), SIGHUP);  // discarded as it is sent
     WriteFileBytes(FromPath(target), {reinterpret_cast<const uint8_t*>("new"), 3});
     ::kill(::getpid(), SIGINT);
     WaitForEver();
@@ -265,22 +293,27 @@ TEST(TempCleanup, ASignalWhileAFolderIsFilledLeavesNothing) {
   }
 }
 
-// A signal while another thread removes a registered folder of many files:
-// the folder, moved aside for its removal, is still found and goes.
+// A signal while another thread removes a registered folder of many files
+// (held at its first, middle and last file): the folder, moved aside for
+// its removal, is still found and goes.
 TEST(TempCleanup, ASignalWhileAFolderIsRemovedLeavesNothing) {
-  for (int run = 0; run < 10; ++run) {
-    SCOPED_TRACE(run);
+  for (const int at : {1, 1500, 3000}) {
+    SCOPED_TRACE(at);
     test::TempDir dir;
+    test::HoldLine line;
     const fs::path folder = dir.path() / "carried";
-    const int status = InChild([&] {
-      RemoveTempsOnSignals();
-      const int slot = MakeRegistered(folder, 3000);
-      std::thread([&] { RemoveTemp(slot, folder.native(), true); }).detach();
-      while (Exists(folder)) std::this_thread::yield();  // moved aside, being emptied
-      std::this_thread::sleep_for(std::chrono::microseconds(200 * run));
-      ::kill(::getpid(), SIGTERM);
-      WaitForEver();
-    });
+    const int status = InChild(
+        [&] {
+          RemoveTempsOnSignals();
+          const int slot = MakeRegistered(folder, 3000);
+          HoldAt(line, "unlinkat:" + std::to_string(at));
+          std::thread([&] { RemoveTemp(slot, folder.native(), true); }).detach();
+          WaitForEver();
+        },
+        [&](pid_t pid) {
+          ASSERT_TRUE(line.WaitHeld());
+          ::kill(pid, SIGTERM);
+        });
     EXPECT_TRUE(EndedBy(status, SIGTERM));
     EXPECT_TRUE(fs::is_empty(dir.path()));
   }
@@ -335,19 +368,35 @@ TEST(TempCleanup, AnExitDuringTheRemovalWaitsForTheSignal) {
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
-// A signal taken as the process exits, a little later each run, ends it by
-// that signal and never with the exit's status; nothing is left.
-TEST(TempCleanup, ASignalWhileTheProcessExitsIsNeverLost) {
-  for (int run = 0; run < 20; ++run) {
-    SCOPED_TRACE(run);
+// A signal that comes while an exit removes what is registered (held at
+// its first, a middle and its last file) waits for the removal and then
+// ends the process by that signal, never with the exit's status; nothing
+// is left, neither the folder nor what it was moved aside to.
+TEST(TempCleanup, ASignalWhileTheExitRemovesEndsItByThatSignalOnceAllIsGone) {
+  struct Case {
+    const char* what;
+    int at;
+    bool now;  // RemoveTempsAndExit rather than exit
+  };
+  for (const Case& c : {Case{"exit, first file", 1, false}, Case{"exit, a middle file", 200, false},
+                        Case{"exit, last file", 406, false}, Case{"at once, a middle file", 200, true}}) {
+    SCOPED_TRACE(c.what);
     test::TempDir dir;
-    const int status = InChild([&] {
-      RemoveTempsOnSignals();
-      MakeNested(dir.path());
-      ::kill(::getpid(), SIGTERM);
-      std::this_thread::sleep_for(std::chrono::microseconds(20 * run));
-      std::exit(3);
-    });
+    test::HoldLine line;
+    const int status = InChild(
+        [&] {
+          RemoveTempsOnSignals();
+          MakeRegistered(dir.path() / "big", 400);
+          MakeNested(dir.path());
+          HoldAt(line, "unlinkat:" + std::to_string(c.at));
+          if (c.now) RemoveTempsAndExit(5);
+          std::exit(3);
+        },
+        [&](pid_t pid) {
+          ASSERT_TRUE(line.WaitHeld());
+          ::kill(pid, SIGTERM);  // held back on the exit's thread: pending once kill returns
+          line.Go();
+        });
     EXPECT_TRUE(EndedBy(status, SIGTERM)) << status;
     EXPECT_TRUE(fs::is_empty(dir.path()));
   }
@@ -382,6 +431,16 @@ TEST(TempCleanup, EveryWayToEndRemovesWhatIsRegistered) {
        // by the default action, or by a sanitizer's report
        [](int status) {
          return EndedBy(status, SIGSEGV) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
+       }},
+      {"a memory error reported while the process runs on (it would not fault again)",
+       [] {
+         siginfo_t info{};
+         info.si_signo = SIGBUS;
+         info.si_code = BUS_MCEERR_AO;
+         ::syscall(SYS_rt_tgsigqueueinfo, ::getpid(), ::gettid(), SIGBUS, &info);
+       },
+       [](int status) {
+         return EndedBy(status, SIGBUS) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
        }},
   };
   for (const Case& c : cases) {
@@ -486,8 +545,10 @@ TEST(TempCleanup, ReleasedSlotsAreReusedAndOverlongPathsRefused) {
   for (int& s : slots) taken += (s = RegisterTemp(x, false)) >= 0;
   EXPECT_GT(taken, 0);
   EXPECT_LT(taken, 40);  // a fixed table
-  UnregisterTemp(slots[0]);  // one free slot, which a make that throws gives back
-  EXPECT_THROW(MakeTemp([]() -> std::string { throw std::bad_alloc(); }, false), std::bad_alloc);
+  UnregisterTemp(slots[0]);  // one free slot, which a make that fails gives back
+  std::string missing = (dir.path() / "no-folder" / "x-XXXXXX").native();
+  EXPECT_EQ(MakeTemp(missing, true).slot, -1);
+  EXPECT_TRUE(missing.empty());
   const int again = RegisterTemp(x, false);
   EXPECT_GE(again, 0);
   UnregisterTemp(again);
