@@ -8,13 +8,15 @@
 #include <QThreadPool>
 
 #include <algorithm>
-#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string>
+
+#include <dlfcn.h>
+#include <pthread.h>
 
 namespace zv::tools {
 
@@ -26,10 +28,10 @@ namespace {
 // the tool reads or writes), with room for a folder and a carried file
 // besides.
 constexpr int kQtDescriptors = 6;
-// How long a thread Qt was asked to start may take to run: one that has
-// not run by then is taken as one that could not be started (a process
-// limit). One that was only slow runs later and changes nothing.
-constexpr auto kThreadStart = std::chrono::seconds(2);
+
+// The system's answer to the last thread this thread asked it to start:
+// every thread of the tool starts through pthread_create below.
+thread_local int lastThreadFailure = 0;
 
 // Qt's messages are not shown. A fatal one ends the tool: Qt aborts after
 // it otherwise.
@@ -44,52 +46,48 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext&, const QString& messa
   EndNow("Qt cannot go on: " + text);
 }
 
-// Where the threads Qt was asked to start report that they run.
+// Where the threads Qt was asked to start wait until all were asked for.
 struct Gate {
   std::mutex mutex;
-  std::condition_variable changed;
-  int running = 0;
+  std::condition_variable open;
   bool go = false;
 };
 
 // Qt does large fills, image conversions and scaling on its global thread
 // pool and waits for them; a pool thread that cannot be started never runs
 // what it was handed, and the drawing would wait for ever. So the threads
-// the pool may use are started here, one by one, before anything is drawn,
-// and kept: none expires and none is started later. Each reports that it
-// runs; one that does not within kThreadStart could not be started, and
-// no more are asked for. It counts as busy for ever, so the pool is that
-// much smaller, and Qt's own end would wait for it for ever. Each thread
-// takes a descriptor. False when one could not be started; ends the tool
-// when not one can be.
+// the pool may use are started here, before anything is drawn, and kept:
+// none expires and none is started later. Each waits at the gate until all
+// were asked for, so that each start makes a thread of its own. Whether
+// the system started it is its answer to that start (EAGAIN under a
+// process limit), known at once; a thread that starts late only runs
+// later. One that could not be started counts as busy for ever, so the
+// pool is that much smaller, and Qt's own end would wait for it for ever;
+// no more are asked for then. Each thread takes a descriptor. False when
+// one could not be started; ends the tool when not one can be.
 bool StartQtThreads(int want) {
   QThreadPool* pool = QThreadPool::globalInstance();
   pool->setExpiryTimeout(-1);
   pool->setMaxThreadCount(want);
   const auto gate = std::make_shared<Gate>();  // a late thread may still find it
-  int asked = 0;
-  bool started = true;
-  while (started && asked < want) {
+  int asked = 0, started = 0;
+  while (started == asked && asked < want) {
+    lastThreadFailure = 0;
     pool->start([gate] {
       std::unique_lock lock(gate->mutex);
-      ++gate->running;
-      gate->changed.notify_all();
-      gate->changed.wait(lock, [&] { return gate->go; });
+      gate->open.wait(lock, [&] { return gate->go; });
     });
     ++asked;
-    std::unique_lock lock(gate->mutex);
-    started = gate->changed.wait_for(lock, kThreadStart, [&] { return gate->running == asked; });
+    if (lastThreadFailure == 0) ++started;
   }
-  int running = 0;
   {
     const std::lock_guard lock(gate->mutex);
-    running = gate->running;
     gate->go = true;
-    gate->changed.notify_all();
   }
+  gate->open.notify_all();
   pool->setMaxThreadCount(asked);  // never more threads than were asked for now
-  if (running == 0) EndNow("no thread could be started to draw with");
-  return started;
+  if (started == 0) EndNow("no thread could be started to draw with");
+  return started == asked;
 }
 
 }  // namespace
@@ -117,3 +115,15 @@ bool StartQt(TQtRun& qt) {
 }
 
 }  // namespace zv::tools
+
+// Every thread of zv-render starts here, on the system's own call, which
+// notes its answer for the thread that asked: Qt's pool says only in its
+// log when a thread could not be started.
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr,
+                              void* (*start)(void*), void* arg) {
+  using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+  static const auto next = reinterpret_cast<Create>(::dlsym(RTLD_NEXT, "pthread_create"));
+  const int answer = next(thread, attr, start, arg);
+  zv::tools::lastThreadFailure = answer;
+  return answer;
+}
