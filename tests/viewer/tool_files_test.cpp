@@ -5,12 +5,15 @@
 // with its arguments as raw bytes, and compares the exit status, what the
 // tool said and every entry of the folder afterwards: contents, mode,
 // links, pipes, an owner other than the test's. The temporary folder the
-// tool is given must be empty afterwards. A window row runs the program
-// from a copy in that folder (its settings file beside it) and closes it
-// with SIGTERM once it has started. Each row has a home folder of its own
+// tool is given must be empty afterwards. A row that needs a signal (or a
+// look at the tool) at one moment holds the tool there through the tests'
+// shim and sends it then; none waits a while and hopes. A window row runs
+// the program from a copy in that folder (its settings file beside it) and
+// closes it with SIGTERM once it has started. Each row has a home folder of its own
 // (HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME), whose entries are compared too.
 // First: the builder has a member named emit, which Qt's headers define away.
 #include "support/JwsBuilder.h"
+#include "shim/Hold.h"
 #include "support/Descriptors.h"
 #include "support/JwwPlan.h"
 #include "support/PngBytes.h"
@@ -20,13 +23,17 @@
 #include <QLibraryInfo>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <cstddef>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -40,7 +47,6 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/file.h>
-#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -60,7 +66,6 @@ constexpr rlim_t kSizeLimit = 512;  // bytes; every output of the rows is larger
 constexpr rlim_t kBelowImage = 100 << 10;  // below the carried image, above the pictures
 constexpr rlim_t kBelowSettings = 100;      // above the settings in the row, below the window's
 constexpr uid_t kNobody = 65534;
-constexpr auto kWindowStart = std::chrono::seconds(30);
 
 // The environment that preloads the test's system shim (tests/shim) into a
 // tool built without sanitizers, with the shim's own settings.
@@ -100,17 +105,14 @@ struct ToolCase {
   bool unprivileged = false;         // run as an ordinary user
   int times = 1;                     // lines said
   bool asRoot = false;               // skipped when the test is not run as root
-  std::optional<int> signal = {};    // sent once the tool's temporary file is there
+  std::optional<int> signal = {};    // sent where the tool is held (holdAt)
   std::optional<int> ignored = {};   // a signal the tool is started with ignored
   std::vector<std::string> env = {};  // added to the tool's environment
   bool runtimeDir = true;            // XDG_RUNTIME_DIR set
   bool quiet = false;                // nothing at all on stderr
-  std::optional<long> peakMiB = {};  // the tool's resident memory stays below this
-  // Instead of at the temporary file: the signal is sent once this many
-  // entries were made (or deleted, with signalAtGone) in the temporary folder
-  // and the folders in it.
-  int signalAtEntry = 0;
-  bool signalAtGone = false;
+  // The tool's resident memory stays below this: its peak, read while it
+  // is held as it exits.
+  std::optional<long> peakMiB = {};
   std::string stdoutTo = {};         // a file standard output goes to
   bool noTmpdir = false;             // TMPDIR names no folder; /tmp is the row's own (root only)
   bool plain = false;                // the tools built without sanitizers
@@ -121,9 +123,18 @@ struct ToolCase {
   // run's own, whom no other process counts against (root only).
   std::optional<rlim_t> processes = {};
   int closedPipe = 0;  // 1 or 2: that output is a pipe whose reader has gone
-  int signalAfterMs = 0;  // instead: the signal is sent this long after the start
+  // Instead: the signal is sent this long after the start, at whatever
+  // moment of the window's start that is, each of which has the same end.
+  int signalAfterMs = 0;
   std::optional<int> thenSignal = {};  // sent a millisecond after the signal
   bool noProc = false;  // /proc is an empty folder, as in a bare container (root only)
+  // Where the tests' shim holds the tool ("CALL:WHICH", shim/Hold.h), for
+  // the signal or a look at its memory: a tool built without sanitizers.
+  // Once the signal is sent there the tool goes on only where it ignores
+  // the signal, or where it was held making a path (with the signals held
+  // back, so that the signal is taken once the path is made).
+  std::string holdAt = {};
+  std::function<void()> signalOnce = {};  // instead: the signal is sent once this returns
 };
 
 bool IsWindow(const ToolCase& c) { return c.args[0] == "zemlovar"; }
@@ -293,7 +304,7 @@ const std::vector<ToolCase>& UserFileCases() {
        .args = {"zv-save", "huge.jww", "t.jww"},
        .before = {{"huge.jww", "HUGE 0644"}, {"t.jww", "old 0644"}},
        .after = {{"huge.jww", "HUGE 0644"}, {"t.jww", "old 0644"}},
-       .exit = 128 + SIGTERM, .signal = SIGTERM},
+       .exit = 128 + SIGTERM, .signal = SIGTERM, .plain = true, .holdAt = "rename:t.jww"},
       {.what = "zv-render cannot reach an OUT under a plain file",
        .args = {"zv-render", "a.jww", "notes.txt/x.png"},
        .before = {{"a.jww", "A 0644"}, {"notes.txt", "text 0644"}},
@@ -324,25 +335,23 @@ const std::vector<ToolCase>& UserFileCases() {
 // Good manners around the tools: signals as Unix tools take them, settings
 // kept byte for byte, reads that look before they hold, clear answers.
 const std::vector<ToolCase>& MannersCases() {
-  // The written file waits a moment before it is put in place, so that the
-  // signal comes while the tool still works.
-  static const std::vector<std::string> kSlow = Shim({"ZV_SHIM_SLOW_RENAME_MS=300"});
+  // The signal comes while the written file is not yet in place.
   static const std::vector<ToolCase> cases = {
       {.what = "zv-gen started under nohup finishes when sent SIGHUP",
        .args = {"zv-gen", "plan", "2000", "t.jww"},
        .before = {},
        .after = {{"t.jww", "jww 0644"}},
-       .signal = SIGHUP, .ignored = SIGHUP, .env = kSlow, .plain = true},
+       .signal = SIGHUP, .ignored = SIGHUP, .plain = true, .holdAt = "rename:t.jww"},
       {.what = "zv-save started with SIGINT ignored finishes when sent SIGINT",
        .args = {"zv-save", "a.jww", "t.jww"},
        .before = {{"a.jww", "A 0644"}},
        .after = {{"a.jww", "A 0644"}, {"t.jww", "RA 0644"}},
-       .signal = SIGINT, .ignored = SIGINT, .env = kSlow, .plain = true},
+       .signal = SIGINT, .ignored = SIGINT, .plain = true, .holdAt = "rename:t.jww"},
       {.what = "zv-render ended while its picture is being put in place leaves nothing",
        .args = {"zv-render", "a.jww", "t.png"},
        .before = {{"a.jww", "A 0644"}},
        .after = {{"a.jww", "A 0644"}},
-       .exit = 128 + SIGTERM, .signal = SIGTERM, .env = kSlow, .plain = true},
+       .exit = 128 + SIGTERM, .signal = SIGTERM, .plain = true, .holdAt = "rename:t.png"},
       {.what = "the window keeps Shift-JIS bytes and drops CR in its settings",
        .args = {"zemlovar"},
        .before = {{"zemlovar.ini", "sjisini 0644"}},
@@ -356,12 +365,14 @@ const std::vector<ToolCase>& MannersCases() {
        .args = {"zv-info", "f.jww"},
        .before = {{"f.jww", "jwwhole 0644"}},
        .after = {{"f.jww", "jwwhole 0644"}},
-       .exit = 1, .printed = R"("ok": false, "message": "JWW-Version Error")", .peakMiB = 300},
+       .exit = 1, .printed = R"("ok": false, "message": "JWW-Version Error")", .peakMiB = 300,
+       .plain = true, .holdAt = "exit"},
       {.what = "zv-render of a 4 GiB file with a failing header holds only the header",
        .args = {"zv-render", "f.jww", "t.png"},
        .before = {{"f.jww", "jwwhole 0644"}},
        .after = {{"f.jww", "jwwhole 0644"}},
-       .exit = 1, .said = "f.jww cannot be read (JWW-Version Error)", .peakMiB = 300},
+       .exit = 1, .said = "f.jww cannot be read (JWW-Version Error)", .peakMiB = 300,
+       .plain = true, .holdAt = "exit"},
       {.what = "zv-render of a JWC drawing too big to hold",
        .args = {"zv-render", "x.jwc", "t.png"},
        .before = {{"x.jwc", "jwchole 0644"}},
@@ -388,6 +399,10 @@ const std::vector<ToolCase>& MannersCases() {
        .before = {{"a.jww", "A 0644"}},
        .after = {{"a.jww", "A 0644"}, {"t.png", "png 0644"}},
        .runtimeDir = false, .quiet = true},
+      {.what = "the window without a display says so in one line and leaves nothing",
+       .args = {"zemlovar"},
+       .exit = 1, .said = "zemlovar: needs a display (X11 or Wayland), and none could be opened",
+       .env = {"QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY="}, .runtimeDir = false},
       {.what = "the window without XDG_RUNTIME_DIR says nothing and leaves nothing",
        .args = {"zemlovar"},
        .before = {},
@@ -407,19 +422,20 @@ const std::vector<ToolCase>& RealSystemCases() {
        .args = {"zv-save", "many.jww", "t.jww", "--version", "700"},
        .before = {{"many.jww", "MANY 0644"}},
        .after = {{"many.jww", "MANY 0644"}},
-       .exit = 128 + SIGTERM, .signal = SIGTERM, .quiet = true, .signalAtEntry = 300},
+       .exit = 128 + SIGTERM, .signal = SIGTERM, .quiet = true, .plain = true,
+       .holdAt = "create:img99.bmp"},
       {.what = "zv-render ended while it deletes the carried files leaves nothing and says nothing",
        .args = {"zv-render", "many.jww", "t.png", "--size", "200x100"},
        .before = {{"many.jww", "MANY 0644"}},
        .after = {{"many.jww", "MANY 0644"}, {"t.png", "png 0644"}},
-       .exit = 128 + SIGTERM, .signal = SIGTERM, .quiet = true, .signalAtEntry = 100,
-       .signalAtGone = true},
+       .exit = 128 + SIGTERM, .signal = SIGTERM, .quiet = true, .plain = true,
+       .holdAt = "remove:100"},
       {.what = "zv-render ended as it starts without XDG_RUNTIME_DIR leaves nothing",
        .args = {"zv-render", "a.jww", "t.png"},
        .before = {{"a.jww", "A 0644"}},
        .after = {{"a.jww", "A 0644"}},
        .exit = 128 + SIGTERM, .signal = SIGTERM, .runtimeDir = false, .quiet = true,
-       .signalAtEntry = 1},
+       .plain = true, .holdAt = "mkdtemp:1"},
       {.what = "zv-save of a JWS part works where TMPDIR names no folder",
        .args = {"zv-save", "p.jws", "t.jws"},
        .before = {{"p.jws", "P 0644"}},
@@ -634,6 +650,10 @@ const std::vector<ToolCase>& PressureCases() {
        .before = {{"a.jww", "A 0644"}}, .after = {{"a.jww", "A 0644"}},
        .exit = 1, .said = "no thread could be started to draw with", .asRoot = true,
        .runtimeDir = false, .processes = 1},
+      {.what = "zv-render draws on threads that run only once it reads its drawing",
+       .args = {"zv-render", "a.jww", "t.png"},
+       .before = {{"a.jww", "A 0644"}}, .after = {{"a.jww", "A 0644"}, {"t.png", "png 0644"}},
+       .env = Shim({"ZV_SHIM_LATE_THREADS=a.jww"}), .quiet = true, .plain = true},
       {.what = "zv-render draws on the one thread it can have beside its own",
        .args = {"zv-render", "many.jww", "t.png"},
        .before = {{"many.jww", "MANY 0644"}},
@@ -745,7 +765,7 @@ const std::vector<ToolCase>& SignalCases() {
                        .before = {{"many.jww", "MANY 0644"}},
                        .after = {{"many.jww", "MANY 0644"}},
                        .exit = 128 + sig, .signal = sig, .runtimeDir = false, .quiet = true,
-                       .signalAtEntry = 100});
+                       .plain = true, .holdAt = "create:img99.bmp"});
       }
     return out;
   }();
@@ -939,7 +959,8 @@ QStringList Shown(const Folder& f) {
 struct Outcome {
   int exit = -1;
   std::string out, err;
-  long peakKiB = 0;  // the tool's largest resident memory, where it was watched
+  long peakKiB = 0;  // the tool's largest resident memory, where it was held as it exits
+  bool held = false;  // it was held where the row holds it
 };
 
 // In the child before exec (async-signal-safe calls only): every signal at
@@ -995,38 +1016,29 @@ std::vector<char*> Pointers(std::vector<std::string>& v) {
   return out;
 }
 
-// Reads both pipes to their end.
-// The largest resident memory so far of a running tool (VmHWM, which
-// starts anew at exec; the rusage of a child counts the memory of the
-// process it was forked from). 0 before the tool's exec and once it ended.
-long PeakKiB(pid_t pid, const std::string& tool) {
+// The largest resident memory of a running tool (VmHWM, which starts anew
+// at exec; the rusage of a child counts the memory of the process it was
+// forked from), read while it is held; 0 where it cannot be read.
+long PeakKiB(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  bool started = false;
-  for (std::string line; std::getline(in, line);) {
-    if (line.starts_with("Name:")) started = line.ends_with("\t" + tool.substr(0, 15));
-    if (started && line.starts_with("VmHWM:")) return std::stol(line.substr(6));
-  }
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
   return 0;
 }
 
-// Reads both pipes to their end; with pid, looks at the peak memory of the
-// tool it runs every few milliseconds meanwhile.
-void Drain(int outFd, int errFd, Outcome& o, std::optional<pid_t> pid = {},
-           const std::string& tool = {}) {
+// Reads both pipes to their end.
+void Drain(int outFd, int errFd, Outcome& o) {
   pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
   std::string* into[2] = {&o.out, &o.err};
-  int open = 2;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (open > 0 && std::chrono::steady_clock::now() < deadline) {
-    if (pid) o.peakKiB = std::max(o.peakKiB, PeakKiB(*pid, tool));
-    if (::poll(fds, 2, pid ? 2 : 60000) <= 0) continue;
+  for (int open = 2; open > 0;) {
+    if (::poll(fds, 2, -1) <= 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !fds[i].revents) continue;
       char buf[4096];
       const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
       if (n > 0) {
         into[i]->append(buf, static_cast<size_t>(n));
-      } else {
+      } else if (n == 0 || errno != EINTR) {
         ::close(fds[i].fd);
         fds[i].fd = -1;
         --open;
@@ -1036,75 +1048,37 @@ void Drain(int outFd, int errFd, Outcome& o, std::optional<pid_t> pid = {},
 }
 
 // The window has started (its signal handlers are in place) once it has
-// made its image folders; it is then closed the normal way, or ended when
-// it never gets there.
+// made its image folders; it is then closed the normal way, or left to
+// its end when it never gets there.
 bool Ended(pid_t pid) {  // without collecting its status
   siginfo_t info{};
   return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
          info.si_pid != 0;
 }
 
-// Then sends thenSignal a millisecond after, where one is given.
+// Then sends thenSignal a millisecond after, where one is given: each of
+// the two may be the one that ends it.
 void CloseWindow(pid_t pid, const Places& at, std::optional<int> thenSignal) {
   // Beside the program, or in the user's cache when its folder is read-only.
   auto started = [&] {
     return fs::is_directory(at.work / "TEMP2") || fs::is_directory(at.home / ".cache/zemlovar/TEMP2");
   };
-  const auto until = std::chrono::steady_clock::now() + kWindowStart;
-  while (!started() && std::chrono::steady_clock::now() < until && !Ended(pid))
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ::kill(pid, started() ? SIGTERM : SIGKILL);
+  while (!started() && !Ended(pid)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (!started()) return;
+  ::kill(pid, SIGTERM);
   if (!thenSignal) return;
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ::kill(pid, *thenSignal);
 }
 
-// Sends sig as soon as the tool's temporary file appears in the work
-// folder, mid-write; nothing when the tool ends without one.
-void SignalMidWrite(pid_t pid, int watch, int sig) {
-  alignas(inotify_event) char buf[4096];
-  pollfd fd{watch, POLLIN, 0};
-  while (!Ended(pid)) {
-    if (::poll(&fd, 1, 20) <= 0) continue;
-    const ssize_t n = ::read(watch, buf, sizeof buf);
-    for (ssize_t at = 0; at < n;) {
-      const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
-      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-      if (e->len > 0 && std::string_view(e->name).starts_with(".zv-")) {
-        ::kill(pid, sig);
-        return;
-      }
-    }
-  }
-}
-
-// Sends sig once count entries were made (or, with gone, deleted) in the
-// temporary folder tmp, whose watch is in watch, and in the folders made in
-// it; nothing when the tool ends before.
-void SignalAtEntry(pid_t pid, int watch, const fs::path& tmp, int count, bool gone, int sig) {
-  alignas(inotify_event) char buf[8192];
-  pollfd fd{watch, POLLIN, 0};
-  std::map<int, fs::path> folders;  // watch descriptor -> folder
-  int seen = 0;
-  while (!Ended(pid)) {
-    if (::poll(&fd, 1, 5) <= 0) continue;
-    const ssize_t n = ::read(watch, buf, sizeof buf);
-    for (ssize_t at = 0; at < n;) {
-      const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
-      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-      if (e->len == 0) continue;
-      const bool top = !folders.contains(e->wd);
-      if (top && (e->mask & IN_ISDIR) && (e->mask & IN_CREATE)) {
-        const fs::path sub = tmp / e->name;
-        folders[::inotify_add_watch(watch, sub.c_str(), IN_CREATE | IN_DELETE)] = sub;
-      }
-      seen += gone ? (e->mask & IN_DELETE) != 0 : (e->mask & IN_CREATE) != 0;
-      if (seen >= count) {
-        ::kill(pid, sig);
-        return;
-      }
-    }
-  }
+// Where the shim holds the tool (c.holdAt): its peak memory is read, the
+// signal sent, and the tool let go on where it goes on. Whether it was held.
+bool AtTheHold(pid_t pid, const ToolCase& c, zv::test::HoldLine& line, Outcome& o) {
+  if (!line.WaitHeld()) return false;
+  if (c.peakMiB) o.peakKiB = PeakKiB(pid);
+  if (c.signal) ::kill(pid, *c.signal);
+  if (!c.signal || c.ignored == c.signal || c.holdAt.starts_with("mkdtemp")) line.Go();
+  return true;
 }
 
 // A child memory group of the test's own, limited to mib MiB, removed with
@@ -1234,12 +1208,17 @@ Outcome Run(const ToolCase& c, const Places& at, const std::string& groupProcs =
   std::vector<std::string> args = c.args;
   args[0] = ProgramFor(c, at, asNobody || asOwnUser).native();
   std::vector<std::string> env = Environment(at, c, asNobody || asOwnUser);
+  zv::test::HoldLine line;
+  if (!c.holdAt.empty()) {
+    const std::vector<std::string> hold = line.Environment(c.holdAt);
+    env.insert(env.end(), hold.begin(), hold.end());
+    if (std::ranges::none_of(c.env, [](const std::string& e) { return e.starts_with("LD_PRELOAD="); }))
+      env.push_back(Shim({}).front());
+  }
   std::vector<char*> argv = Pointers(args), envp = Pointers(env);
   int out[2], err[2], closed[2] = {-1, -1};
   if (::pipe(out) != 0 || ::pipe(err) != 0 || (c.closedPipe && ::pipe(closed) != 0)) return {};
   if (c.closedPipe) ::close(closed[0]);
-  const int watch = c.signal && !c.signalAfterMs ? ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK) : -1;
-  if (watch >= 0) ::inotify_add_watch(watch, (c.signalAtEntry ? at.tmp : at.work).c_str(), IN_CREATE);
   const auto bound = [](std::optional<rlim_t> v) {
     return rlimit{v.value_or(RLIM_INFINITY), v.value_or(RLIM_INFINITY)};
   };
@@ -1261,6 +1240,7 @@ Outcome Run(const ToolCase& c, const Places& at, const std::string& groupProcs =
     for (const int fd : {out[0], out[1], err[0], err[1], closed[1]})
       if (fd >= 0) ::close(fd);
     zv::test::CloseAboveStdioAtExec();  // nothing the test's caller left open
+    if (!c.holdAt.empty()) line.KeepAcrossExec();
     ::umask(022);
     SetSignals(c);
     const bool ready = ::chdir(at.work.c_str()) == 0 &&
@@ -1281,18 +1261,20 @@ Outcome Run(const ToolCase& c, const Places& at, const std::string& groupProcs =
   if (closed[1] >= 0) ::close(closed[1]);
   if (stdoutFd != out[1] && stdoutFd >= 0) ::close(stdoutFd);
   if (program >= 0) ::close(program);
-  if (IsWindow(c) && pid > 0 && !c.signalAfterMs) CloseWindow(pid, at, c.thenSignal);
-  if (c.signal && c.signalAfterMs && pid > 0) {
+  line.Started();
+  Outcome o;
+  if (pid > 0 && !c.holdAt.empty()) {
+    o.held = AtTheHold(pid, c, line, o);
+  } else if (pid > 0 && c.signal && c.signalOnce) {
+    c.signalOnce();
+    ::kill(pid, *c.signal);
+  } else if (pid > 0 && c.signal && c.signalAfterMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(c.signalAfterMs));
     ::kill(pid, *c.signal);
-  } else if (watch >= 0 && pid > 0 && c.signalAtEntry) {
-    SignalAtEntry(pid, watch, at.tmp, c.signalAtEntry, c.signalAtGone, *c.signal);
-  } else if (watch >= 0 && pid > 0) {
-    SignalMidWrite(pid, watch, *c.signal);
+  } else if (pid > 0 && IsWindow(c)) {
+    CloseWindow(pid, at, c.thenSignal);
   }
-  if (watch >= 0) ::close(watch);
-  Outcome o;
-  Drain(out[0], err[0], o, c.peakMiB && pid > 0 ? std::optional(pid) : std::nullopt, c.args[0]);
+  Drain(out[0], err[0], o);
   int status = 0;
   if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
     o.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -1477,6 +1459,7 @@ void Check(const ToolCase& c) {
   const Outcome o = Run(c, at, group ? group->Procs() : std::string());
   QCOMPARE(RuntimeFoldersAtTheRoot(), atRoot);
   QCOMPARE(Shown(Describe(at.slashTmp)), QStringList());  // what the tool had for /tmp
+  if (!c.holdAt.empty()) QVERIFY2(o.held, qPrintable("never held at " + QString::fromStdString(c.holdAt)));
   QCOMPARE(o.exit, c.exit);
   const QStringList said = ToolLines(o.err, c.args[0]);
   QCOMPARE(said.size(), c.said.empty() ? 0 : c.times);
@@ -1484,7 +1467,7 @@ void Check(const ToolCase& c) {
   QVERIFY2(o.out.find(c.printed) != std::string::npos, o.out.c_str());
   if (c.quiet) QCOMPARE(Shown(o.err), QString());
   if (c.peakMiB) {
-    QVERIFY2(o.peakKiB > 0, "the tool's memory was never seen");
+    QVERIFY2(o.peakKiB > 0, "the tool's memory could not be read");
     QVERIFY2(o.peakKiB < *c.peakMiB * 1024, qPrintable(QString::number(o.peakKiB)));
   }
   QCOMPARE(Shown(Describe(at)), Shown(c.after));
@@ -1624,8 +1607,13 @@ class SilentDisplay {
     taker_ = std::thread([this] {
       std::vector<int> taken;
       pollfd fd{listening_, POLLIN, 0};
-      while (!done_)
-        if (::poll(&fd, 1, 50) > 0) taken.push_back(::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC));
+      while (!done_) {
+        if (::poll(&fd, 1, 50) <= 0) continue;
+        taken.push_back(::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC));
+        const std::lock_guard lock(mutex_);
+        ++connections_;
+        connected_.notify_all();
+      }
       for (const int t : taken) ::close(t);
     });
   }
@@ -1638,12 +1626,20 @@ class SilentDisplay {
   std::vector<std::string> Environment() const {
     return {"QT_QPA_PLATFORM=xcb", "DISPLAY=:" + std::to_string(number_)};
   }
+  // Waits until a program has connected, to wait for an answer for ever.
+  void WaitForConnection() {
+    std::unique_lock lock(mutex_);
+    connected_.wait(lock, [this] { return connections_ > 0; });
+  }
 
  private:
   int number_;
   int listening_ = -1;
   bool ok_ = false;
   std::atomic<bool> done_ = false;
+  std::mutex mutex_;
+  std::condition_variable connected_;
+  int connections_ = 0;
   std::thread taker_;
 };
 
@@ -1654,17 +1650,18 @@ bool HasXcb() {
 }  // namespace
 
 // A display that never answers: zv-render needs none and draws; the window
-// waits on it while Qt starts, and SIGTERM still ends it at once, leaving
-// nothing.
+// waits on it while Qt starts, and SIGTERM, sent once it has connected,
+// still ends it at once, leaving nothing.
 void ToolFilesTest::needsNoDisplayAndEndsWhileOneNeverAnswers() {
   if (!HasXcb()) QSKIP("needs Qt's xcb platform plug-in");
-  const SilentDisplay display;
+  SilentDisplay display;
   QVERIFY(display.Ok());
   Check({.what = "", .args = {"zv-render", "a.jww", "t.png"},
          .before = {{"a.jww", "A 0644"}}, .after = {{"a.jww", "A 0644"}, {"t.png", "png 0644"}},
          .env = display.Environment(), .runtimeDir = false, .quiet = true});
   Check({.what = "", .args = {"zemlovar"}, .exit = 128 + SIGTERM, .signal = SIGTERM,
-         .env = display.Environment(), .runtimeDir = false, .signalAfterMs = 1500});
+         .env = display.Environment(), .runtimeDir = false,
+         .signalOnce = [&] { display.WaitForConnection(); }});
 }
 
 // The window started without a runtime folder and ended by a signal early
