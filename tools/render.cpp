@@ -13,8 +13,9 @@
 // colour of the window's colour lists ("Null": its pens), and the two layers
 // are blended over white at their opacities (default 0.5 each, as at the
 // window's first start; --opacity1 1 --opacity2 0 gives drawing 1's layer
-// alone). An image that cannot be decoded (a damaged file) is left out, as
-// the window leaves it out. Exit status:
+// alone). An image that cannot be decoded (a damaged file), and a carried
+// image without bytes (an empty file, which the reader never writes), is
+// left out, as the window leaves it out. Exit status:
 //   0  the picture was written, complete;
 //   1  a drawing or the picture could not be handled (an input that
 //      cannot be read, with the system's reason, or of which nothing reads,
@@ -30,9 +31,10 @@
 //   3  the picture was written but is incomplete: a read stopped early, a
 //      carried file was refused for its name (no plain file name), could
 //      not be written or unpacked (say, TMPDIR full) or could not be opened
-//      when it was drawn, or an image had no room to be drawn. What is
-//      missing is said on stderr once the picture is in place, with the
-//      system's reason where there is one.
+//      when it was drawn, an image text names a "%temp%" file that the
+//      drawing does not carry (none below version 700), or an image had no
+//      room to be drawn. What is missing is said on stderr once the picture
+//      is in place, with the system's reason where there is one.
 // Ended by a signal (platform/TempCleanup.h), it removes its temporary
 // folders and file and ends by that signal; OUT.png is then as it was, or
 // the complete new picture when the signal came after it was in place. Qt
@@ -56,6 +58,7 @@
 #include "platform/MemoryRoom.h"
 #include "platform/SafeFile.h"
 #include "platform/TempCleanup.h"
+#include "platform/TextCase.h"
 #include "platform/qt/QtImageDecoder.h"
 #include "viewer/LayerDraw.h"
 #include "viewer/NamedColors.h"
@@ -404,13 +407,32 @@ struct ImageTroubles {
 };
 ImageTroubles imageTroubles;
 
-// Notes what the picture lacks of its images: one that had no room, and a
-// carried file that could not be opened when it was drawn (removed from
-// the image folder meanwhile, say), unless the drawing's carried files were
-// already noted as not all unpacked. An image that could not be decoded (a
-// damaged file) is left out as the window leaves it out, and so is an
-// image file that is not there outside the image folders (a path of
-// another machine). Whether anything was noted.
+// What a drawing carries under a file name of its image folder, ASCII
+// letter case aside as image paths are found: an entry with bytes (written
+// there, or noted as not written), only entries without bytes (an empty
+// image, which the reader never writes), or none.
+enum class Carried { Bytes, Empty, None };
+
+Carried CarriedAs(const Drawing& d, std::u16string_view name) {
+  Carried carried = Carried::None;
+  if (d.kind != Drawing::Kind::Jww) return carried;  // only a JWW drawing carries files
+  for (const zv::TBindImageType& e : d.jww.BindImage)
+    if (zv::IsSafeBindName(e.Fname) && zv::SameTextAscii(zv::PlainName(e.Fname), name)) {
+      if (e.Fsize > 0) return Carried::Bytes;
+      carried = Carried::Empty;
+    }
+  return carried;
+}
+
+// Notes what the picture lacks of its images: one that had no room, and an
+// image of the image folder (a "%temp%" path) that was not there or could
+// not be opened when it was drawn, unless the drawing's carried files were
+// already noted as not all unpacked: a carried file (removed from the
+// image folder meanwhile, say), or a file the drawing names but does not
+// carry. An image that could not be decoded (a damaged file) is left out
+// as the window leaves it out; so is a carried file without bytes, which
+// the reader never writes, and an image file that is not there outside the
+// image folders (a path of another machine). Whether anything was noted.
 bool NoteImageTroubles(const Options& o, const Drawing (&drawings)[2]) {
   bool any = false;
   for (const std::u16string& path : imageTroubles.noRoom) {
@@ -420,10 +442,18 @@ bool NoteImageTroubles(const Options& o, const Drawing (&drawings)[2]) {
   for (const auto& [path, why] : imageTroubles.gone)
     for (int n = 0; n < o.count; ++n) {
       const std::u16string folder = drawings[n].images.folder();
-      const std::u16string name = path.substr(std::min(path.size(), folder.size()));
       if (folder.empty() || !path.starts_with(folder) || !drawings[n].unpackedAll) continue;
-      Note("carried file " + zv::ToUtf8(name) + " of " + o.layers[n].in + " could not be opened (" +
-           why + "); drawn without it");
+      const std::u16string name = path.substr(folder.size());
+      const std::string named = zv::ToUtf8(name), in = o.layers[n].in;
+      switch (CarriedAs(drawings[n], name)) {
+        case Carried::Empty: continue;
+        case Carried::Bytes:
+          Note("carried file " + named + " of " + in + " could not be opened (" + why +
+               "); drawn without it");
+          break;
+        case Carried::None:
+          Note(in + " names image %temp%" + named + " but does not carry it; drawn without it");
+      }
       any = true;
     }
   return any;

@@ -86,10 +86,6 @@ bool IsCompressed(std::u16string_view name) {
   return SameTextAscii(ExtractFileExt(name), u".gz");
 }
 
-std::u16string PlainName(std::u16string_view name) {
-  return IsCompressed(name) ? ChangeFileExt(name, u"") : std::u16string(name);
-}
-
 void SetModTime(std::u16string_view path, uint32_t mtime) {
   const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(mtime), 0}};
   ::utimensat(AT_FDCWD, ToPath(path).c_str(), times, AT_SYMLINK_NOFOLLOW);
@@ -110,6 +106,10 @@ void DeleteIfFile(std::u16string_view path) {
 }
 
 }  // namespace
+
+std::u16string PlainName(std::u16string_view name) {
+  return IsCompressed(name) ? ChangeFileExt(name, u"") : std::u16string(name);
+}
 
 void TJwwObjectStore::ReadBindImages(ByteCursor& c) {
   const int32_t m = c.i32();

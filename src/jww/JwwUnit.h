@@ -371,6 +371,9 @@ class TJwwData : public TJwwObjectStore {
 
 // One plain file-name component: not empty, not "." or "..", no "/" or "\".
 bool IsSafeBindName(std::u16string_view name);
+// The name of the file a carried entry gives in the image folder: a ".gz"
+// name (in any letter case) without that extension, any other name as it is.
+std::u16string PlainName(std::u16string_view name);
 
 template <class W>
 bool TJwwObjectStore::SaveFile(std::u16string_view FName, W&& write) {
