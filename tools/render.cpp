@@ -36,8 +36,8 @@
 //      room to be drawn. What is missing is said on stderr once the picture
 //      is in place, with the system's reason where there is one.
 // Ended by a signal (platform/TempCleanup.h), it removes its temporary
-// folders and file and ends by that signal; OUT.png is then as it was, or
-// the complete new picture when the signal came after it was in place. Qt
+// folders and file and ends by that signal; OUT.png is then as it was or
+// the complete new picture, never in part. Qt
 // is started as common/ToolQt.h says. The command line, low memory and
 // failed output as every tool (common/ToolRun.h).
 #include "common/ToolArgs.h"
