@@ -10,7 +10,6 @@
 #include "kernel/UnitGraAtt.h"
 #include "kernel/UnitVal.h"
 
-#include <chrono>
 #include <cmath>
 
 namespace zv {
@@ -320,6 +319,9 @@ TEST_F(JwcRead, DamagedFileFailsWhereItEndsAndKeepsWhatWasRead) {
   }
 }
 
+// A count far beyond what the file holds: the lists get room for what the
+// bytes left can hold at most, and the read ends at the first record that is
+// not there instead of going on through the count.
 TEST_F(JwcRead, HostileCountsFailWithoutAllocating) {
   const struct {
     int field;
@@ -329,10 +331,16 @@ TEST_F(JwcRead, HostileCountsFailWithoutAllocating) {
     JwcBuilder b;
     b.autoCounts = false;
     b.field(2, t.field, t.value);
-    const auto start = std::chrono::steady_clock::now();
+    const size_t bytes = b.build().size();
     EXPECT_FALSE(Read(b)) << t.value;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(d.LastError, "File I/O Error") << t.value;
     EXPECT_LE(d.EntLine.size() + d.EntArc.size() + d.EntMoji.size() + d.EntTen.size(), 4800u);
+    EXPECT_LE(d.EntLine.capacity(), bytes / jwcfile::kLineRec) << t.value;
+    EXPECT_LE(d.EntArc.capacity(), bytes / jwcfile::kArcRec) << t.value;
+    EXPECT_LE(d.EntMoji.capacity(), bytes / jwcfile::kTextRec) << t.value;
+    EXPECT_LE(d.EntTen.capacity(), bytes / jwcfile::kPointRec) << t.value;
+    EXPECT_LE(int64_t{d.lineN} + d.arcN + d.mojiN + d.tenN, int64_t(bytes / jwcfile::kPointRec))
+        << t.value;
   }
   JwcBuilder b;  // a string buffer far longer than the file
   b.field(4, 1, "FFFF:FFFF");

@@ -3,6 +3,11 @@
 // pointer and wheel events go to the drawing area. Drawings are built byte
 // by byte (JwwBuilder) into a folder of the test's own. The window draws
 // without antialiasing so that pixels can be compared exactly.
+//
+// Waiting on the event loop: Until() runs it until a condition holds and
+// Settle() until what it has to do now is done. Neither has a deadline, so a
+// busy machine makes a test slower, never failed; a wait that never ends is
+// ended by the test's own time limit (ctest).
 #pragma once
 
 // First: the builder has a member named emit, which Qt's headers define away.
@@ -23,13 +28,50 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QWheelEvent>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
 namespace zv::test {
+
+// Runs the event loop until pred holds, however long that takes.
+template <class Pred>
+void Until(Pred pred) {
+  while (!pred()) QTest::qWait(10);
+}
+
+// Runs the event loop until everything it had to do has been done, and what
+// that brought on in turn, `passes` deep. A pass runs the loop at least once
+// and ends with an event posted behind every pending one, so it is over once
+// all that was posted before it has been delivered. Counted in passes, not
+// in time: a chain of events that never ends, such as paints that ask for
+// more paints, shows in every pass however slow the machine is.
+inline void Settle(int passes = 3) {
+  struct Marker : QObject {
+    bool reached = false;
+    bool event(QEvent* e) override {
+      if (e->type() != QEvent::User) return QObject::event(e);
+      reached = true;
+      return true;
+    }
+  };
+  for (int i = 0; i < passes; ++i) {
+    Marker marker;
+    QCoreApplication::postEvent(&marker, new QEvent(QEvent::User), std::numeric_limits<int>::min());
+    do QCoreApplication::processEvents();
+    while (!marker.reached);
+  }
+}
+
+// Shows a window and waits until the platform has put it on screen.
+inline void ShowExposed(QWidget& w) {
+  w.show();
+  Until([&w] { return w.windowHandle() && w.windowHandle()->isExposed(); });
+}
 
 // A JWW file with pen 1 drawn in print colour `ink` (0x00BBGGRR) on a
 // background pen of print colour `paper`; every layer shown, scale 1.
@@ -90,8 +132,7 @@ class Viewer {
     };
     form->ShowMessage = [this](const QString& text) { messages << text; };
     if (size.isValid()) form->resize(size);
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    ShowExposed(*form);
   }
   ~Viewer() {
     if (form) form->close();

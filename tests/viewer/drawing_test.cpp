@@ -17,9 +17,12 @@
 
 #include <QAbstractItemView>
 #include <QRegularExpression>
+#include <QSignalSpy>
 
 using zv::test::Drawing;
 using zv::test::Line;
+using zv::test::Settle;
+using zv::test::Until;
 using zv::test::View;
 using zv::test::Viewer;
 
@@ -42,12 +45,22 @@ bool Uniform(const QImage& im, QRgb c) {
   return true;
 }
 
-// Closes the colour list's drop-down as the user would and lets the
-// close event arrive.
+// Closes the colour list's drop-down as the user would and waits for the
+// close event, which the window redraws on before the spy hears of it.
 void ClosePopup(zv::TColorComboBox* list) {
+  QSignalSpy closed(list, &zv::TColorComboBox::ClosePopup);
   list->showPopup();
   list->hidePopup();
-  QTest::qWait(10);
+  Until([&] { return closed.count() > 0; });
+}
+
+// Lets the window finish what it has to do and watches it for more: ten
+// passes of the event loop, in each of which a paint that asks for another
+// paint would show, and at least 300 ms besides, for a repeat on a timer.
+// Both are lower bounds; a slower machine only watches longer.
+void WatchPaints() {
+  QTest::qWait(300);
+  Settle(10);
 }
 
 class PaintCounter : public QObject {
@@ -136,16 +149,21 @@ void DrawingTest::colourClickedInTheDropDownIsDrawn() {
   Viewer v;
   v.Choose(1, v.Save("line.jww", BlackLine()));
   zv::TColorComboBox* list = v.form->ColorComboBox1;
+  QSignalSpy closed(list, &zv::TColorComboBox::ClosePopup);
   list->showPopup();
   QAbstractItemView* view = list->view();
+  Until([&] { return view->isVisible(); });
   const QModelIndex red = list->model()->index(kRed119, 0);
-  QTest::qWait(QApplication::doubleClickInterval() + 100);  // the drop-down ignores early clicks
+  // The drop-down ignores a click within the double-click interval of its
+  // opening. This wait is a lower bound: a slower machine only lets more
+  // time pass before the click.
+  QTest::qWait(QApplication::doubleClickInterval() + 100);
   view->scrollTo(red, QAbstractItemView::PositionAtCenter);
   QApplication::processEvents();
   const QRect cell = view->visualRect(red);
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-  QTRY_COMPARE(list->currentIndex(), kRed119);
-  QTest::qWait(20);
+  Until([&] { return closed.count() > 0; });  // gone, and drawn again
+  QCOMPARE(list->currentIndex(), kRed119);
   QVERIFY(zv::GAtt->GetAll1ColorState());  // drawing 2 is empty: layer 1 set it last
   QCOMPARE(zv::GAtt->GetAll1Color(), kRed);
   QVERIFY(v.Near(1, Viewer::PixelOf(50, 0), kRed));
@@ -207,15 +225,15 @@ void DrawingTest::paintsDoNotCauseMorePaints() {
   Viewer v;
   PaintCounter counter;
   v.Area()->installEventFilter(&counter);
-  QTest::qWait(300);
+  WatchPaints();
   QVERIFY2(counter.paints <= 2, qPrintable(QString::number(counter.paints)));
   QTest::keyClick(v.form.get(), Qt::Key_Home);
-  QTest::qWait(50);
+  Settle();  // the paints of the full draw
   counter.paints = 0;
-  QTest::qWait(300);
+  WatchPaints();
   QCOMPARE(counter.paints, 0);
   v.form->resize(400, 300);
-  QTest::qWait(300);
+  WatchPaints();
   QVERIFY2(counter.paints <= 2, qPrintable(QString::number(counter.paints)));
 }
 

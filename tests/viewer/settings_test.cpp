@@ -2,7 +2,7 @@
 // locale's decimal separator, restoring the window at the next start, texts
 // in other encodings, files that cannot be read or written, and where the
 // file goes when the program folder is read-only.
-#include "ProgramFolder.h"
+#include "ViewerHarness.h"
 
 #include "kernel/UnitGraAtt.h"
 #include "kernel/UnitVal.h"
@@ -22,6 +22,8 @@
 
 using zv::TForm1;
 using zv::test::ProgramFolder;
+using zv::test::Settle;
+using zv::test::ShowExposed;
 using zv::test::UserFolders;
 
 namespace {
@@ -137,12 +139,11 @@ void SettingsTest::colourIndexIsAppliedWithoutARedraw() {
   dir.Write("zemlovar.ini", "[Disp]\nCol2=7\n");
   TForm1 form(dir.Exe());
   QSignalSpy closed(form.ColorComboBox2, &zv::TColorComboBox::ClosePopup);
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  ShowExposed(form);
   QCOMPARE(form.ColorComboBox2->currentIndex(), 7);
   QCOMPARE(form.ColorComboBox2->currentText(), QStringLiteral("Black"));
   QCOMPARE(form.ColorComboBox2->Color(), 0xFF000000u);
-  QTest::qWait(20);
+  Settle();  // a close event the start-up or the show queued would have come by now
   QCOMPARE(closed.count(), 0);
   QVERIFY(form.Label2->text().isEmpty());
   QVERIFY(form.RepBmp1.isNull() && form.RepBmp2.isNull());  // no full draw, only the repaint

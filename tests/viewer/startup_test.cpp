@@ -1,7 +1,7 @@
 // The window as it starts and closes: controls and their places, the shared
 // state after start-up, the blended layer images, the image folders, and the
 // close through SIGTERM.
-#include "ProgramFolder.h"
+#include "ViewerHarness.h"
 
 #include "platform/Files.h"
 #include "support/TempDir.h"
@@ -16,9 +16,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QFileSystemModel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
@@ -26,6 +28,8 @@
 
 using zv::TForm1;
 using zv::test::ProgramFolder;
+using zv::test::ShowExposed;
+using zv::test::Until;
 using zv::test::UserFolders;
 
 class StartupTest : public QObject {
@@ -75,8 +79,7 @@ void StartupTest::controlsAreNamedAndPlaced() {
   QVERIFY(form.Layout2->testAttribute(Qt::WA_TransparentForMouseEvents));
   QVERIFY(form.Selection1->testAttribute(Qt::WA_TransparentForMouseEvents));
   QVERIFY(form.findChild<QFileDialog*>("OpenDialog1"));
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  ShowExposed(form);
   form.resize(500, 300);  // the rows follow the window
   QCOMPARE(form.ComboBox2->geometry(), QRect(138, 0, 362, 25));
   QCOMPARE(form.Layout1->geometry(), QRect(0, 50, 500, 226));
@@ -117,13 +120,20 @@ void StartupTest::openDialogMatchesJwwInAnyLetterCase() {
   // The dialog's file model lists "B.JWW" as well as "a.jww", and nothing else.
   QTemporaryDir files;
   for (const char* name : {"a.jww", "B.JWW", "c.txt", "d.jw"}) QFile(files.filePath(name)).open(QIODevice::WriteOnly);
-  form.OpenDialog1->setDirectory(files.path());
   auto* model = form.OpenDialog1->findChild<QFileSystemModel*>();
   QVERIFY(model);
   QVERIFY(!(model->filter() & QDir::CaseSensitive));
+  // The model lists a folder on a thread of its own and says when it has
+  // taken in every entry of it.
+  QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+  form.OpenDialog1->setDirectory(files.path());
   const QModelIndex root = model->index(files.path());
+  Until([&] {
+    return std::any_of(loaded.begin(), loaded.end(), [&](const QList<QVariant>& args) {
+      return QFileInfo(args.at(0).toString()) == QFileInfo(files.path());
+    });
+  });
   QStringList listed;
-  QTRY_VERIFY_WITH_TIMEOUT(model->rowCount(root) >= 2, 5000);
   for (int i = 0; i < model->rowCount(root); ++i) {
     const QModelIndex ix = model->index(i, 0, root);
     if (model->flags(ix) & Qt::ItemIsEnabled) listed << model->fileName(ix);
@@ -193,8 +203,7 @@ void StartupTest::showClearsTheStatusAndHidesTheSelection() {
   TForm1 form(dir.Exe());
   form.Label1->setText("x");
   form.Label2->setText("y");
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  ShowExposed(form);
   QVERIFY(form.Label1->text().isEmpty() && form.Label2->text().isEmpty());
   QVERIFY(!form.Selection1->isVisible());
   QVERIFY(form.StatusBar1->isVisible() && form.Panel2->isVisible() && form.Panel3->isVisible());
@@ -301,12 +310,11 @@ void StartupTest::closeDeletesTheCarriedFilesOfBothDrawings() {
 void StartupTest::sigtermClosesTheWindowAndWritesTheSettings() {
   ProgramFolder dir;
   TForm1 form(dir.Exe());
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  ShowExposed(form);
   form.SmallScrollBar2->SetValue(0.125);
   QCOMPARE(dir.Read("zemlovar.ini"), QByteArray());
   std::raise(SIGTERM);
-  QTRY_VERIFY(!form.isVisible());
+  Until([&] { return !form.isVisible(); });
   QVERIFY(zv::GAtt == nullptr);
   QVERIFY(dir.Read("zemlovar.ini").contains("\nOpa2=0.125\n"));
   QVERIFY(!dir.Exists("TEMP1"));
