@@ -62,9 +62,10 @@ void RenderToolTest::composesAsTheWindowDoes() {
   v.form->ColorComboBox1->setCurrentIndex(zv::NamedColorIndex(u"Red"));
   v.form->SmallScrollBar1->SetValue(0.7);
   v.form->SmallScrollBar2->SetValue(0.4);
+  QSignalSpy closed(v.form->ColorComboBox1, &zv::TColorComboBox::ClosePopup);
   v.form->ColorComboBox1->showPopup();
   v.form->ColorComboBox1->hidePopup();
-  QTest::qWait(20);
+  zv::test::Until([&] { return closed.count() > 0; });  // the window draws again on it
   const QImage window = v.Area()->grab().toImage();
   QCOMPARE(window.size(), QSize(320, 166));
 
