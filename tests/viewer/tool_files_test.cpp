@@ -1104,8 +1104,9 @@ class MemoryGroup {
     why_ = "no cgroup memory controller in /proc/self/cgroup";
   }
   ~MemoryGroup() {
-    // The group is busy for a moment after its last process has ended.
-    for (int i = 0; !path_.empty() && ::rmdir(path_.c_str()) != 0 && errno == EBUSY && i < 100; ++i)
+    // The group is busy for a moment after its last process has ended (the
+    // tool, collected by now), however long the system takes.
+    while (!path_.empty() && ::rmdir(path_.c_str()) != 0 && errno == EBUSY)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (added_ && (path_.empty() || !fs::exists(path_))) Control(parent_ / "cgroup.subtree_control", "-memory");
     if (lock_ >= 0) ::close(lock_);
