@@ -285,10 +285,14 @@ void OnSignal(int sig, siginfo_t* info, void* context) {
     if (was == kBySignal) Park();  // another signal ends it
     EndAfterExitRemoval(sig);
   }
-  const bool fault = IsFault(sig, info);
-  if (!fault) Silence();  // what takes a fault may still want to say what it was
+  if (IsFault(sig, info)) {
+    // What takes a fault may still want to say what it was; a fault may
+    // come on a thread that is making a path, which it would wait for.
+    RemoveRegistered();
+    EndByFault(sig, info, context);
+  }
+  Silence();
   RemoveAll();
-  if (fault) EndByFault(sig, info, context);
   EndBy(sig);
 }
 

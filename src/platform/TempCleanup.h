@@ -14,11 +14,12 @@
 //   what is registered is gone, to what handled it before (the default, or
 //   a sanitizer's report, which may still say what it was), and ends the
 //   process by that signal also where nothing faults again (a memory error
-//   reported while the process runs on).
+//   reported while the process runs on). It waits for no path being made:
+//   the fault may be on the thread that makes it.
 // - A path is made and registered in one step (MakeTemp), with system calls
-//   alone and the signals held back on that thread. Whatever ends the
-//   process waits for a path being made, however long that takes, and
-//   removes it too. Once the end is under way nothing new is made: a thread
+//   alone and the signals held back on that thread. An exit or a signal
+//   (a fault aside) waits for a path being made, however long that takes,
+//   and removes it too. Once the end is under way nothing new is made: a thread
 //   that tries waits for a signal's end, or is refused during an exit.
 // - Whichever comes first ends the process: a signal, or an exit. An exit
 //   removes with the signals held back on its thread; a signal taken
