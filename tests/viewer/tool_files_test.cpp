@@ -9,8 +9,9 @@
 // look at the tool) at one moment holds the tool there through the tests'
 // shim and sends it then; none waits a while and hopes. A window row runs
 // the program from a copy in that folder (its settings file beside it) and
-// closes it with SIGTERM once it has started. Each row has a home folder of its own
-// (HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME), whose entries are compared too.
+// closes it with SIGTERM once it has started. Each row has a home folder of
+// its own (HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME), whose entries are
+// compared too.
 // First: the builder has a member named emit, which Qt's headers define away.
 #include "support/JwsBuilder.h"
 #include "shim/Hold.h"
@@ -27,7 +28,6 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <mutex>
 #include <cstddef>
 #include <chrono>
 #include <cstring>
@@ -39,6 +39,7 @@
 #include <thread>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
