@@ -207,7 +207,6 @@ bool AnyMaking() {
 // long that takes: once the end is under way nothing new is begun.
 void RemoveAll() {
   RemoveRegistered();
-  if (!AnyMaking()) return;
   while (AnyMaking()) SleepMs();
   RemoveRegistered();
 }
@@ -346,6 +345,33 @@ bool Ending(int slot) {
 
 bool IsSlot(int slot) { return slot >= 0 && static_cast<size_t>(slot) < slots.size(); }
 
+// A path made into a slot (or, where none is free, into a buffer of the
+// caller's) and registered there.
+struct Made {
+  int slot = -1;              // -1 where none was free or nothing was made
+  const char* path = nullptr;  // nullptr where nothing was made
+};
+
+// Makes a path and registers it in one step, with the caught signals held
+// back: make(into) writes the path it makes into a buffer of kPathMax bytes
+// (a free slot's, else own) and answers whether it made one. Between
+// Reserve and the state that registers the path, make runs system calls
+// alone (no lock another thread might hold while a signal waits for this
+// one). Once the end is under way nothing is made (errno EINTR).
+template <class Make>
+Made MakeRegistered(bool folder, char* own, Make make) {
+  const HeldBack held;
+  const int slot = Reserve();
+  if (Ending(slot)) {
+    errno = EINTR;
+    return {};
+  }
+  char* into = slot >= 0 ? slots[slot].path : own;
+  const bool made = make(into);
+  if (slot >= 0) slots[slot].state = made ? (folder ? kFolder : kFile) : kFree;
+  return made ? Made{slot, into} : Made{};
+}
+
 }  // namespace
 
 void RemoveTempsOnSignals() {
@@ -369,54 +395,34 @@ void RemoveTempsOnSignals() {
   std::atexit(RemoveAtExit);
 }
 
-// Between Reserve and the state that publishes the path, this thread makes
-// only system calls into memory of its own (no lock another thread might
-// hold while a signal waits for this one).
 TMadeTemp MakeTemp(std::string& templ, bool folder, int suffix) {
-  const HeldBack held;
-  const int slot = Reserve();
-  if (Ending(slot)) {
-    templ.clear();
-    errno = EINTR;
-    return {};
-  }
-  char own[kPathMax];  // where no slot is free it is made all the same
-  char* path = slot >= 0 ? slots[slot].path : own;
-  TMadeTemp made{slot, -1};
-  bool good = templ.size() < kPathMax;
-  if (good) {
-    std::memcpy(path, templ.c_str(), templ.size() + 1);
-    if (folder)
-      good = ::mkdtemp(path) != nullptr;
-    else
-      good = (made.fd = ::mkostemps(path, suffix, O_CLOEXEC)) >= 0;
-  } else {
-    errno = ENAMETOOLONG;
-  }
-  if (!good) {
+  char own[kPathMax];
+  int fd = -1;
+  const Made made = MakeRegistered(folder, own, [&](char* into) {
+    if (templ.size() >= kPathMax) return errno = ENAMETOOLONG, false;
+    std::memcpy(into, templ.c_str(), templ.size() + 1);
+    if (folder) return ::mkdtemp(into) != nullptr;
+    fd = ::mkostemps(into, suffix, O_CLOEXEC);
+    return fd >= 0;
+  });
+  if (!made.path) {
     const int error = errno;
-    if (slot >= 0) slots[slot].state = kFree;
     templ.clear();
     errno = error;
     return {};
   }
-  std::memcpy(templ.data(), path, templ.size());  // the name made, as long as the template
-  if (slot >= 0) slots[slot].state = folder ? kFolder : kFile;
-  return made;
+  std::memcpy(templ.data(), made.path, templ.size());  // the name made, as long as the template
+  return {made.slot, fd};
 }
 
 int RegisterTemp(std::string_view path, bool folder) {
-  const HeldBack held;
-  const int slot = Reserve();
-  if (Ending(slot) || slot < 0) return -1;
-  if (path.empty() || path.size() >= kPathMax) {
-    slots[slot].state = kFree;
-    return -1;
-  }
-  std::memcpy(slots[slot].path, path.data(), path.size());
-  slots[slot].path[path.size()] = '\0';
-  slots[slot].state = folder ? kFolder : kFile;
-  return slot;
+  char own[kPathMax];
+  return MakeRegistered(folder, own, [&](char* into) {
+           if (path.empty() || path.size() >= kPathMax) return false;
+           std::memcpy(into, path.data(), path.size());
+           into[path.size()] = '\0';
+           return true;
+         }).slot;
 }
 
 void UnregisterTemp(int slot) {
@@ -439,25 +445,14 @@ void RemoveTemp(int slot, std::string_view path, bool folder) {
     return;
   }
   char own[kPathMax];
-  const char* gone = name;  // where it went, or its own name where it could not be moved
-  int aside = -1;
-  {
-    const HeldBack held;
-    aside = Reserve();
-    if (!Ending(aside)) {
-      char* into = aside >= 0 ? slots[aside].path : own;
-      MoveAside(name, into);
-      if (into[0]) gone = into;
-      if (aside >= 0) slots[aside].state = into[0] ? kFolder : kFree;
-      if (aside >= 0 && into[0]) UnregisterTemp(slot);  // the name registered now is the new one
-      if (!into[0]) aside = -1;
-    } else {
-      aside = -1;  // an exit removes it
-    }
-  }
-  EmptyFolder(gone);
+  const Made aside = MakeRegistered(true, own, [&](char* into) {
+    MoveAside(name, into);
+    return into[0] != '\0';
+  });
+  if (aside.slot >= 0) UnregisterTemp(slot);  // the name registered now is the new one
+  EmptyFolder(aside.path ? aside.path : name);
   UnregisterTemp(slot);
-  UnregisterTemp(aside);
+  UnregisterTemp(aside.slot);
 }
 
 void RemoveTempsAndExit(int status, const std::function<void()>& say) {
