@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/syscall.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -209,9 +211,16 @@ TEST(TempCleanup, AWritePastTheFileSizeLimitFailsAndEndsNothing) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);  // the folder went
 }
 
-// Waits until path is gone.
+// Waits until the folder at path is moved or removed (as an end's removal
+// begins with it), told by the system.
 void WaitGone(const fs::path& path) {
-  while (Exists(path)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  if (watch >= 0 && ::inotify_add_watch(watch, path.c_str(), IN_MOVE_SELF | IN_DELETE_SELF) >= 0) {
+    alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
+    while (::read(watch, event, sizeof event) < 0 && errno == EINTR) {
+    }
+  }
+  if (watch >= 0) ::close(watch);
 }
 
 // A signal, or an exit, while another thread makes a temporary folder and

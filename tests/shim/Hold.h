@@ -46,8 +46,11 @@ inline bool Due(const char* call, const char* path) {
   char* end = nullptr;
   const long n = std::strtol(which, &end, 10);
   if (end != which && *end == '\0') return ++calls == n;
-  const char* slash = path ? std::strrchr(path, '/') : nullptr;
-  return path && std::strcmp(slash ? slash + 1 : path, which) == 0;
+  if (!path) return false;
+  std::string_view last(path);  // the last part, a trailing "/" aside
+  while (last.size() > 1 && last.back() == '/') last.remove_suffix(1);
+  if (const size_t slash = last.rfind('/'); slash != std::string_view::npos) last.remove_prefix(slash + 1);
+  return last == which;
 }
 
 // Says on the line that the process is held, then waits for the test.

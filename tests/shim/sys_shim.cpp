@@ -9,9 +9,10 @@
 //                           machine where a new thread waits long for a
 //                           processor;
 //   ZV_SHIM_HOLD=...        the tool waits for the test at a call (Hold.h):
-//                           create (an open that makes a file), rename,
-//                           remove, unlinkat, mkdtemp or exit.
-// Nothing else changes. Only the tests load it; the tools know nothing of it.
+//                           create (an open that makes a file), mkdir,
+//                           rename, remove, unlinkat, mkdtemp or exit.
+// Nothing else changes. Only the tests load it, also into the tools built
+// with AddressSanitizer; the tools know nothing of it.
 #include "Hold.h"
 
 #include <fcntl.h>
@@ -155,6 +156,12 @@ int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)
   const int answer = create(thread, attr, StartLate, late.get());
   if (answer == 0) late.release();  // the thread's own now
   return answer;
+}
+
+int mkdir(const char* path, mode_t mode) {
+  const int made = Next<int (*)(const char*, mode_t)>("mkdir")(path, mode);
+  if (made == 0) HoldIfDue("mkdir", path);
+  return made;
 }
 
 char* mkdtemp(char* path) {

@@ -76,6 +76,17 @@ std::vector<std::string> Shim(std::initializer_list<std::string> settings) {
   return env;
 }
 
+// A library preloaded into a tool built with AddressSanitizer comes before
+// the sanitizer's own, which it then lets be.
+void PreloadBesideSanitizer(std::vector<std::string>& env) {
+  if (std::ranges::none_of(env, [](const std::string& e) { return e.starts_with("LD_PRELOAD="); })) return;
+  const auto asan = std::ranges::find_if(env, [](const std::string& e) { return e.starts_with("ASAN_OPTIONS="); });
+  if (asan == env.end())
+    env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  else
+    *asan += ":verify_asan_link_order=0";
+}
+
 // Two names in Shift-JIS bytes, no UTF-8, differing in their first byte.
 const std::string kSjis1 = "\x90}\x96\xca.jww";
 const std::string kSjis2 = "\x8c}\x96\xca.jww";
@@ -124,16 +135,16 @@ struct ToolCase {
   // run's own, whom no other process counts against (root only).
   std::optional<rlim_t> processes = {};
   int closedPipe = 0;  // 1 or 2: that output is a pipe whose reader has gone
-  // Instead: the signal is sent this long after the start, at whatever
-  // moment of the window's start that is, each of which has the same end.
-  int signalAfterMs = 0;
-  std::optional<int> thenSignal = {};  // sent a millisecond after the signal
+  std::optional<int> thenSignal = {};  // sent right after the signal
   bool noProc = false;  // /proc is an empty folder, as in a bare container (root only)
   // Where the tests' shim holds the tool ("CALL:WHICH", shim/Hold.h), for
-  // the signal or a look at its memory: a tool built without sanitizers.
-  // Once the signal is sent there the tool goes on only where it ignores
-  // the signal, or where it was held making a path (with the signals held
-  // back, so that the signal is taken once the path is made).
+  // the signal or a look at its memory. Once the signal is sent there the
+  // tool goes on only where it ignores the signal, where it was held making
+  // a path (with the signals held back, so that the signal is taken once
+  // the path is made), or where it is the window, which closes from its
+  // event loop. A window row without one is held once the window has made
+  // its image folders (its signal handlers are in place by then) and closed
+  // there with SIGTERM.
   std::string holdAt = {};
   std::function<void()> signalOnce = {};  // instead: the signal is sent once this returns
 };
@@ -305,7 +316,7 @@ const std::vector<ToolCase>& UserFileCases() {
        .args = {"zv-save", "huge.jww", "t.jww"},
        .before = {{"huge.jww", "HUGE 0644"}, {"t.jww", "old 0644"}},
        .after = {{"huge.jww", "HUGE 0644"}, {"t.jww", "old 0644"}},
-       .exit = 128 + SIGTERM, .signal = SIGTERM, .plain = true, .holdAt = "rename:t.jww"},
+       .exit = 128 + SIGTERM, .signal = SIGTERM, .holdAt = "rename:t.jww"},
       {.what = "zv-render cannot reach an OUT under a plain file",
        .args = {"zv-render", "a.jww", "notes.txt/x.png"},
        .before = {{"a.jww", "A 0644"}, {"notes.txt", "text 0644"}},
@@ -367,13 +378,13 @@ const std::vector<ToolCase>& MannersCases() {
        .before = {{"f.jww", "jwwhole 0644"}},
        .after = {{"f.jww", "jwwhole 0644"}},
        .exit = 1, .printed = R"("ok": false, "message": "JWW-Version Error")", .peakMiB = 300,
-       .plain = true, .holdAt = "exit"},
+       .holdAt = "exit"},
       {.what = "zv-render of a 4 GiB file with a failing header holds only the header",
        .args = {"zv-render", "f.jww", "t.png"},
        .before = {{"f.jww", "jwwhole 0644"}},
        .after = {{"f.jww", "jwwhole 0644"}},
        .exit = 1, .said = "f.jww cannot be read (JWW-Version Error)", .peakMiB = 300,
-       .plain = true, .holdAt = "exit"},
+       .holdAt = "exit"},
       {.what = "zv-render of a JWC drawing too big to hold",
        .args = {"zv-render", "x.jwc", "t.png"},
        .before = {{"x.jwc", "jwchole 0644"}},
@@ -423,20 +434,18 @@ const std::vector<ToolCase>& RealSystemCases() {
        .args = {"zv-save", "many.jww", "t.jww", "--version", "700"},
        .before = {{"many.jww", "MANY 0644"}},
        .after = {{"many.jww", "MANY 0644"}},
-       .exit = 128 + SIGTERM, .signal = SIGTERM, .quiet = true, .plain = true,
-       .holdAt = "create:img99.bmp"},
+       .exit = 128 + SIGTERM, .signal = SIGTERM, .quiet = true, .holdAt = "create:img99.bmp"},
       {.what = "zv-render ended while it deletes the carried files leaves nothing and says nothing",
        .args = {"zv-render", "many.jww", "t.png", "--size", "200x100"},
        .before = {{"many.jww", "MANY 0644"}},
        .after = {{"many.jww", "MANY 0644"}, {"t.png", "png 0644"}},
-       .exit = 128 + SIGTERM, .signal = SIGTERM, .quiet = true, .plain = true,
-       .holdAt = "remove:100"},
+       .exit = 128 + SIGTERM, .signal = SIGTERM, .quiet = true, .holdAt = "remove:100"},
       {.what = "zv-render ended as it starts without XDG_RUNTIME_DIR leaves nothing",
        .args = {"zv-render", "a.jww", "t.png"},
        .before = {{"a.jww", "A 0644"}},
        .after = {{"a.jww", "A 0644"}},
        .exit = 128 + SIGTERM, .signal = SIGTERM, .runtimeDir = false, .quiet = true,
-       .plain = true, .holdAt = "mkdtemp:1"},
+       .holdAt = "mkdtemp:1"},
       {.what = "zv-save of a JWS part works where TMPDIR names no folder",
        .args = {"zv-save", "p.jws", "t.jws"},
        .before = {{"p.jws", "P 0644"}},
@@ -766,7 +775,7 @@ const std::vector<ToolCase>& SignalCases() {
                        .before = {{"many.jww", "MANY 0644"}},
                        .after = {{"many.jww", "MANY 0644"}},
                        .exit = 128 + sig, .signal = sig, .runtimeDir = false, .quiet = true,
-                       .plain = true, .holdAt = "create:img99.bmp"});
+                       .holdAt = "create:img99.bmp"});
       }
     return out;
   }();
@@ -1048,37 +1057,16 @@ void Drain(int outFd, int errFd, Outcome& o) {
   }
 }
 
-// The window has started (its signal handlers are in place) once it has
-// made its image folders; it is then closed the normal way, or left to
-// its end when it never gets there.
-bool Ended(pid_t pid) {  // without collecting its status
-  siginfo_t info{};
-  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-         info.si_pid != 0;
-}
-
-// Then sends thenSignal a millisecond after, where one is given: each of
-// the two may be the one that ends it.
-void CloseWindow(pid_t pid, const Places& at, std::optional<int> thenSignal) {
-  // Beside the program, or in the user's cache when its folder is read-only.
-  auto started = [&] {
-    return fs::is_directory(at.work / "TEMP2") || fs::is_directory(at.home / ".cache/zemlovar/TEMP2");
-  };
-  while (!started() && !Ended(pid)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  if (!started()) return;
-  ::kill(pid, SIGTERM);
-  if (!thenSignal) return;
-  std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ::kill(pid, *thenSignal);
-}
-
-// Where the shim holds the tool (c.holdAt): its peak memory is read, the
-// signal sent, and the tool let go on where it goes on. Whether it was held.
-bool AtTheHold(pid_t pid, const ToolCase& c, zv::test::HoldLine& line, Outcome& o) {
+// Where the shim holds the tool: its peak memory is read, the signal (and
+// thenSignal) sent, and the tool let go on where it goes on (see holdAt).
+// Whether it was held.
+bool AtTheHold(pid_t pid, const ToolCase& c, const zv::test::HoldLine& line, Outcome& o) {
   if (!line.WaitHeld()) return false;
   if (c.peakMiB) o.peakKiB = PeakKiB(pid);
-  if (c.signal) ::kill(pid, *c.signal);
-  if (!c.signal || c.ignored == c.signal || c.holdAt.starts_with("mkdtemp")) line.Go();
+  const std::optional<int> signal = IsWindow(c) && !c.signal ? SIGTERM : c.signal;
+  if (signal) ::kill(pid, *signal);
+  if (c.thenSignal) ::kill(pid, *c.thenSignal);
+  if (!signal || c.ignored == signal || c.holdAt.starts_with("mkdtemp") || IsWindow(c)) line.Go();
   return true;
 }
 
@@ -1211,12 +1199,14 @@ Outcome Run(const ToolCase& c, const Places& at, const std::string& groupProcs =
   args[0] = ProgramFor(c, at, asNobody || asOwnUser).native();
   std::vector<std::string> env = Environment(at, c, asNobody || asOwnUser);
   zv::test::HoldLine line;
-  if (!c.holdAt.empty()) {
-    const std::vector<std::string> hold = line.Environment(c.holdAt);
+  const std::string holdAt = !c.holdAt.empty() || !IsWindow(c) || c.signalOnce ? c.holdAt : "mkdir:TEMP2";
+  if (!holdAt.empty()) {
+    const std::vector<std::string> hold = line.Environment(holdAt);
     env.insert(env.end(), hold.begin(), hold.end());
     if (std::ranges::none_of(c.env, [](const std::string& e) { return e.starts_with("LD_PRELOAD="); }))
       env.push_back(Shim({}).front());
   }
+  PreloadBesideSanitizer(env);
   std::vector<char*> argv = Pointers(args), envp = Pointers(env);
   int out[2], err[2], closed[2] = {-1, -1};
   if (::pipe(out) != 0 || ::pipe(err) != 0 || (c.closedPipe && ::pipe(closed) != 0)) return {};
@@ -1242,7 +1232,7 @@ Outcome Run(const ToolCase& c, const Places& at, const std::string& groupProcs =
     for (const int fd : {out[0], out[1], err[0], err[1], closed[1]})
       if (fd >= 0) ::close(fd);
     zv::test::CloseAboveStdioAtExec();  // nothing the test's caller left open
-    if (!c.holdAt.empty()) line.KeepAcrossExec();
+    if (!holdAt.empty()) line.KeepAcrossExec();
     ::umask(022);
     SetSignals(c);
     const bool ready = ::chdir(at.work.c_str()) == 0 &&
@@ -1265,16 +1255,11 @@ Outcome Run(const ToolCase& c, const Places& at, const std::string& groupProcs =
   if (program >= 0) ::close(program);
   line.Started();
   Outcome o;
-  if (pid > 0 && !c.holdAt.empty()) {
+  if (pid > 0 && !holdAt.empty()) {
     o.held = AtTheHold(pid, c, line, o);
   } else if (pid > 0 && c.signal && c.signalOnce) {
     c.signalOnce();
     ::kill(pid, *c.signal);
-  } else if (pid > 0 && c.signal && c.signalAfterMs) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(c.signalAfterMs));
-    ::kill(pid, *c.signal);
-  } else if (pid > 0 && IsWindow(c)) {
-    CloseWindow(pid, at, c.thenSignal);
   }
   Drain(out[0], err[0], o);
   int status = 0;
@@ -1666,15 +1651,16 @@ void ToolFilesTest::needsNoDisplayAndEndsWhileOneNeverAnswers() {
          .signalOnce = [&] { display.WaitForConnection(); }});
 }
 
-// The window started without a runtime folder and ended by a signal early
-// in its start, or by SIGTERM and SIGHUP a millisecond apart once it runs
-// (as a logout sends them): each run ends by a signal or closes, and
+// The window started without a runtime folder and sent SIGTERM where it is
+// held in its start (its runtime folder just made, its settings written
+// back, each image folder made), or SIGTERM and SIGHUP at once when it is
+// up (as a logout sends them): each run ends by a signal or closes, and
 // leaves no runtime folder, no temporary file and no settings but whole ones.
 void ToolFilesTest::windowLeavesNoRuntimeFolderOnAnySignal() {
   std::vector<ToolCase> runs;
-  for (int ms = 1; ms <= 141; ms += 20)
+  for (const char* at : {"mkdtemp:1", "rename:zemlovar.ini", "mkdir:TEMP1", "mkdir:TEMP2"})
     runs.push_back({.what = "early", .args = {"zemlovar"}, .signal = SIGTERM, .runtimeDir = false,
-                    .signalAfterMs = ms});
+                    .holdAt = at});
   for (int i = 0; i < 6; ++i)
     runs.push_back({.what = "twice", .args = {"zemlovar"}, .runtimeDir = false, .thenSignal = SIGHUP});
   const Folder whole = {{"zemlovar.ini", "settings 0644"}, {"~/.config/QtProject.conf", "qt 0644"}};
@@ -1682,7 +1668,8 @@ void ToolFilesTest::windowLeavesNoRuntimeFolderOnAnySignal() {
     const std::vector<std::string> atRoot = RuntimeFoldersAtTheRoot();
     Places at;
     const Outcome o = Run(c, at);
-    const std::string when = std::string(c.what) + " " + std::to_string(c.signalAfterMs);
+    const std::string when = std::string(c.what) + " " + c.holdAt;
+    QVERIFY2(o.held, qPrintable(QString::fromStdString(when) + ": never held"));
     QVERIFY2(o.exit == 0 || o.exit == 128 + SIGTERM || o.exit == 128 + SIGHUP,
              qPrintable(QString::fromStdString(when) + ": exit " + QString::number(o.exit)));
     QVERIFY2(fs::is_empty(at.tmp), qPrintable(QString::fromStdString(when) + ": " +
