@@ -141,10 +141,12 @@ fs::path MakeNested(const fs::path& dir) {
 }
 
 // Makes, renames and deletes files in folder for ever, as extracting
-// carried files does.
+// carried files does, counting its rounds.
+std::atomic<unsigned> churned = 0;
+
 void Churn(const std::string& folder) {
   char made[4200], carried[4200], dropped[4200];
-  for (unsigned i = 0;; ++i) {
+  for (unsigned i = 0;; churned = ++i) {
     std::snprintf(made, sizeof made, "%s/new%u", folder.c_str(), i % 64);
     std::snprintf(carried, sizeof carried, "%s/img%u.bmp", folder.c_str(), i % 400);
     std::snprintf(dropped, sizeof dropped, "%s/img%u.bmp", folder.c_str(), (i + 200) % 400);
@@ -282,7 +284,7 @@ TEST(TempCleanup, AnIgnoredSignalStaysIgnored) {
 }
 
 // A signal while another thread keeps making, renaming and deleting files
-// in a registered folder, at a slightly different moment each run: the
+// in a registered folder, after a few more of its rounds each run: the
 // folder goes, with nothing left beside it.
 TEST(TempCleanup, ASignalWhileAFolderIsFilledLeavesNothing) {
   for (int run = 0; run < 30; ++run) {
@@ -293,7 +295,7 @@ TEST(TempCleanup, ASignalWhileAFolderIsFilledLeavesNothing) {
       RemoveTempsOnSignals();
       MakeRegistered(folder, 400);
       std::thread(Churn, folder.native()).detach();
-      std::this_thread::sleep_for(std::chrono::microseconds(100 * run));
+      while (churned < 10u * static_cast<unsigned>(run)) std::this_thread::yield();
       ::kill(::getpid(), SIGTERM);
       WaitForEver();
     });
